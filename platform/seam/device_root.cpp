@@ -1,0 +1,106 @@
+#include "device_root.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool StartsWithDir(const char *path, const char *dir) {
+  size_t n = strlen(dir);
+  return strncmp(path, dir, n) == 0 && (path[n] == '\0' || path[n] == '/');
+}
+
+// /proc/<pid>/..., /proc/self/... and /proc/thread-self/... are real processes.
+bool IsProcessPath(const char *path) {
+  if (strncmp(path, "/proc/", 6) != 0) return false;
+  const char *p = path + 6;
+  if (StartsWithDir(p, "self") || StartsWithDir(p, "thread-self")) return true;
+  if (*p < '0' || *p > '9') return false;
+  while (*p >= '0' && *p <= '9') p++;
+  return *p == '\0' || *p == '/';
+}
+
+// Paths that name the host's programs and kernel views, never device data.
+bool IsHostPath(const char *path) {
+  static const char *const kHostDirs[] = {"/bin", "/sbin", "/usr", "/lib", "/lib32", "/lib64",
+                                          "/libx32", "/sys"};
+  for (const char *dir : kHostDirs) {
+    if (StartsWithDir(path, dir)) return true;
+  }
+  static const char *const kHostFiles[] = {"/dev/null", "/dev/zero", "/dev/urandom",
+                                           "/dev/random", "/dev/tty", "/dev/shm"};
+  for (const char *file : kHostFiles) {
+    if (StartsWithDir(path, file)) return true;
+  }
+  return IsProcessPath(path);
+}
+
+int MakeParents(const char *path) {
+  char dir[PATH_MAX];
+  if (snprintf(dir, sizeof dir, "%s", path) >= static_cast<int>(sizeof dir)) return -1;
+  for (char *p = dir + 1; *p; p++) {
+    if (*p != '/') continue;
+    *p = '\0';
+    if (mkdir(dir, 0755) != 0 && errno != EEXIST) return -1;
+    *p = '/';
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char *devroot_get(void) {
+#ifdef DEVICE_SEAM
+  const char *root = getenv("DEVICE_ROOT");
+  if (root && root[0]) return root;
+#endif
+  return nullptr;
+}
+
+int devroot_is_device_path(const char *path) {
+  return devroot_get() && path && path[0] == '/' && !IsHostPath(path);
+}
+
+int devroot_path(const char *path, char *out, size_t size) {
+  if (!out || size == 0) return -1;
+  out[0] = '\0';
+  if (!path) return -1;
+  int n = devroot_is_device_path(path) ? snprintf(out, size, "%s%s", devroot_get(), path)
+                                       : snprintf(out, size, "%s", path);
+  if (n < 0 || static_cast<size_t>(n) >= size) {
+    out[0] = '\0';
+    return -1;
+  }
+  return 0;
+}
+
+void devroot_append_line(const char *file, const char *text) {
+  if (!devroot_get() || !file || !text) return;
+  DevicePath path(file);
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT && MakeParents(path) == 0) {
+    fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  }
+  if (fd < 0) return;
+  // One write per line keeps lines whole when several processes append.
+  size_t len = strlen(text);
+  char stackbuf[4608];
+  char *buf = len + 1 <= sizeof stackbuf ? stackbuf : static_cast<char *>(malloc(len + 1));
+  if (buf) {
+    memcpy(buf, text, len);
+    buf[len] = '\n';
+    ssize_t w = write(fd, buf, len + 1);
+    (void)w;
+    if (buf != stackbuf) free(buf);
+  }
+  close(fd);
+}
+
+}  // extern "C"

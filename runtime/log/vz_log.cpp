@@ -1,0 +1,100 @@
+// Levelled logging to syslog with the "<name> pid<pid>,tid<tid>,l<level>: " prefix.
+#include <cstdio>
+#include <sys/syscall.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include "device_root.h"
+#include "log_state.h"
+
+VzLogState &vz_log_state() {
+  static VzLogState state;
+  return state;
+}
+
+namespace {
+
+int KernelThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
+
+// Host builds keep a copy of each line for tests; a no-op on the device.
+void CaptureLine(int level, const char *text) {
+  if (!devroot_get()) return;
+  char line[VZ_LOG_LINE_SIZE + 16];
+  snprintf(line, sizeof line, "%d %s", level, text);
+  devroot_append_line("/var/log/messages", line);
+}
+
+bool Emits(int level, const char *fmt) {
+  return vz_log_state().iLevel.load(std::memory_order_relaxed) >= level && fmt && fmt[0];
+}
+
+}  // namespace
+
+#define VZ_LOG_LEVEL_FUNCTION(func, level)  \
+  void func(const char *fmt, ...) {         \
+    if (!Emits(level, fmt)) return;         \
+    va_list args;                           \
+    va_start(args, fmt);                    \
+    vz_log_write(level, fmt, args);         \
+    va_end(args);                           \
+  }
+
+extern "C" {
+
+int vz_log_init(const char *name, int level) {
+  VzLogState &state = vz_log_state();
+  if (state.iInited.load()) return 0;
+  state.iInited.store(1);
+  closelog();
+  snprintf(state.szName, sizeof state.szName, "%s", name ? name : "");
+  state.iLevel.store(level);
+  state.nPid = static_cast<int>(getpid());
+  openlog("", LOG_NDELAY, LOG_USER);
+  return 0;
+}
+
+void vz_log_deinit(void) {
+  VzLogState &state = vz_log_state();
+  if (!state.iInited.load()) return;
+  state.iInited.store(0);
+  closelog();
+  udp_channel_close();
+  mac_channel_release();
+}
+
+void vz_log_reset_level(int level) { vz_log_state().iLevel.store(level); }
+
+VZ_LOG_LEVEL_FUNCTION(vz_log_debug, LOG_DEBUG)
+VZ_LOG_LEVEL_FUNCTION(vz_log_info, LOG_INFO)
+VZ_LOG_LEVEL_FUNCTION(vz_log_notice, LOG_NOTICE)
+VZ_LOG_LEVEL_FUNCTION(vz_log_warn, LOG_WARNING)
+VZ_LOG_LEVEL_FUNCTION(vz_log_err, LOG_ERR)
+VZ_LOG_LEVEL_FUNCTION(vz_log_crit, LOG_CRIT)
+VZ_LOG_LEVEL_FUNCTION(vz_log_alert, LOG_ALERT)
+VZ_LOG_LEVEL_FUNCTION(vz_log_emerg, LOG_EMERG)
+
+void vz_log_write(int level, const char *fmt, va_list args) {
+  if (!fmt || !fmt[0]) return;
+  const VzLogState &state = vz_log_state();
+  char prefixed[VZ_LOG_LINE_SIZE];
+  snprintf(prefixed, sizeof prefixed, "%s pid%d,tid%d,l%d: %s", state.szName, state.nPid,
+           KernelThreadId(), level, fmt);
+
+  char text[VZ_LOG_LINE_SIZE];
+  va_list pass;
+  va_copy(pass, args);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  int len = vsnprintf(text, sizeof text, prefixed, pass);
+#pragma GCC diagnostic pop
+  va_end(pass);
+  if (len < 0) return;
+  if (len >= static_cast<int>(sizeof text)) len = static_cast<int>(sizeof text) - 1;
+
+  mac_channel_copy_line(text, len);
+  // The text is already expanded; "%s" keeps syslog from expanding it again.
+  syslog(level, "%s", text);
+  CaptureLine(level, text);
+}
+
+}  // extern "C"

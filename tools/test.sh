@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The whole test suite: host build with AddressSanitizer and UBSan (all tests
+# and a short fuzzing run), a gcc release build with the benchmarks, and the
+# armhf builds (production, and the unit tests under qemu-arm).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/setup.sh"
+build=${BUILD_DIR:-$top/build}
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-20}
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "host: clang, AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -G Ninja -S "$top" -B "$build/host-asan" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DSANITIZE=address,undefined -DBUILD_FUZZERS=ON >/dev/null
+ninja -C "$build/host-asan"
+
+step "host: gcc release build with benchmarks"
+cmake -G Ninja -S "$top" -B "$build/host" -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_BENCHMARKS=ON >/dev/null
+ninja -C "$build/host"
+
+step "armhf: production build (no host seam, no tests)"
+cmake -G Ninja -S "$top" -B "$build/armhf" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-armhf.cmake" \
+  -DDEVICE_SEAM=OFF -DBUILD_TESTS=OFF >/dev/null
+ninja -C "$build/armhf"
+
+step "armhf: unit tests under qemu-arm"
+cmake -G Ninja -S "$top" -B "$build/armhf-test" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-armhf.cmake" >/dev/null
+ninja -C "$build/armhf-test"
+QEMU_LD_PREFIX=/usr/arm-linux-gnueabihf \
+  ctest --test-dir "$build/armhf-test" -j"$jobs" -LE needs-host --output-on-failure \
+  --timeout 120
+
+step "fuzzing, ${fuzz_seconds}s per target"
+while IFS= read -r fuzzer; do
+  name=$(basename "$fuzzer")
+  corpus=$(mktemp -d)
+  seeds=$(find "$top" -path "*/fuzz/${name%_fuzzer}_corpus" -type d | head -n 1)
+  [ -n "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+  echo "$name"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
+  rm -rf "$corpus"
+done < <(find "$build/host-asan" -name '*_fuzzer' -type f -executable)
+
+step "host: all tests (ASan + UBSan)"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$build/host-asan" -j"$jobs" --output-on-failure --timeout 300
