@@ -29,6 +29,7 @@ bool IsTokenStart(const char *line, const char *p) {
 
 bool IsPathChar(char c) { return c && !strchr(" \t\n;&|()<>'\"`*?", c); }
 
+#ifdef DEVICE_SEAM
 // Programs whose lines change the machine they run on.
 bool IsHostChangingWord(const char *word, size_t len) {
   const char *base = word;
@@ -76,6 +77,7 @@ bool InSandbox() {
   const char *v = getenv("DEVICE_SANDBOX");
   return v && strcmp(v, "1") == 0;
 }
+#endif
 
 void Unescape(const char *in, std::string *out) {
   for (const char *p = in; *p; p++) {
