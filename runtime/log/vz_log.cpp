@@ -1,8 +1,9 @@
 // Levelled logging to syslog with the "<name> pid<pid>,tid<tid>,l<level>: " prefix.
-#include <cstdio>
 #include <sys/syscall.h>
 #include <syslog.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "device_root.h"
 #include "log_state.h"
@@ -30,13 +31,13 @@ bool Emits(int level, const char *fmt) {
 
 }  // namespace
 
-#define VZ_LOG_LEVEL_FUNCTION(func, level)  \
-  void func(const char *fmt, ...) {         \
-    if (!Emits(level, fmt)) return;         \
-    va_list args;                           \
-    va_start(args, fmt);                    \
-    vz_log_write(level, fmt, args);         \
-    va_end(args);                           \
+#define VZ_LOG_LEVEL_FUNCTION(func, level) \
+  void func(const char *fmt, ...) {        \
+    if (!Emits(level, fmt)) return;        \
+    va_list args;                          \
+    va_start(args, fmt);                   \
+    vz_log_write(level, fmt, args);        \
+    va_end(args);                          \
   }
 
 extern "C" {

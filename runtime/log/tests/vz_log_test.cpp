@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "before_init_probe.h"
+#include "temp_root.h"
+#include "vzlog.h"
+
+namespace {
+
+constexpr int kMaxText = VZ_LOG_LINE_SIZE - 1;
+
+int Tid() { return static_cast<int>(syscall(SYS_gettid)); }
+
+std::string Prefix(const std::string &name, int level, int pid = getpid(), int tid = Tid()) {
+  return name + " pid" + std::to_string(pid) + ",tid" + std::to_string(tid) + ",l" +
+         std::to_string(level) + ": ";
+}
+
+// Calls the writer with a format the compiler cannot check.
+void WriteV(int level, const char *fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vz_log_write(level, fmt, args);
+  va_end(args);
+}
+
+class VzLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { vz_log_deinit(); }
+  void TearDown() override { vz_log_deinit(); }
+  std::vector<std::string> Lines() const { return root_.Lines("/var/log/messages"); }
+
+  TempRoot root_;
+};
+
+TEST_F(VzLogTest, LineCarriesNamePidThreadIdAndLevel) {
+  ASSERT_EQ(vz_log_init("upgrader", 7), 0);
+  vz_log_info("value %d and %s", 42, "text");
+  int worker_tid = 0;
+  std::thread worker([&] {
+    worker_tid = Tid();
+    vz_log_warn("from worker");
+  });
+  worker.join();
+
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "6 " + Prefix("upgrader", 6) + "value 42 and text");
+  EXPECT_EQ(lines[1], "4 " + Prefix("upgrader", 4, getpid(), worker_tid) + "from worker");
+  EXPECT_NE(worker_tid, Tid());
+}
+
+TEST_F(VzLogTest, EmitsWhenCurrentLevelIsAtLeastMessageLevel) {
+  using LevelFunction = void (*)(const char *, ...);
+  const LevelFunction functions[8] = {vz_log_emerg, vz_log_alert,  vz_log_crit, vz_log_err,
+                                      vz_log_warn,  vz_log_notice, vz_log_info, vz_log_debug};
+  ASSERT_EQ(vz_log_init("lv", 7), 0);
+  std::vector<std::string> expected;
+  for (int current = -1; current <= 7; current++) {
+    vz_log_reset_level(current);
+    for (int message = 0; message <= 7; message++) {
+      functions[message]("cur %d msg %d", current, message);
+      if (current >= message) {
+        expected.push_back(std::to_string(message) + " " + Prefix("lv", message) + "cur " +
+                           std::to_string(current) + " msg " + std::to_string(message));
+      }
+    }
+  }
+  EXPECT_EQ(Lines(), expected);
+}
+
+TEST_F(VzLogTest, NullOrEmptyFormatEmitsNothing) {
+  ASSERT_EQ(vz_log_init("empty", 7), 0);
+  void (*err)(const char *, ...) = vz_log_err;
+  err("");
+  err(nullptr);
+  WriteV(3, "");
+  WriteV(3, nullptr);
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(VzLogTest, NameIsCutToFifteenCharacters) {
+  ASSERT_EQ(vz_log_init("abcdefghijklmnopqrst", 6), 0);
+  vz_log_info("x");
+  EXPECT_EQ(Lines(), std::vector<std::string>{"6 " + Prefix("abcdefghijklmno", 6) + "x"});
+}
+
+TEST_F(VzLogTest, SecondInitChangesNothingUntilDeinit) {
+  ASSERT_EQ(vz_log_init("first", 6), 0);
+  EXPECT_EQ(vz_log_init("second", 7), 0);
+  vz_log_debug("dropped");
+  vz_log_info("one");
+
+  vz_log_deinit();
+  vz_log_info("after deinit");  // name and level stay as they were
+  ASSERT_EQ(vz_log_init("second", 7), 0);
+  vz_log_debug("two");
+
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"6 " + Prefix("first", 6) + "one",
+                                               "6 " + Prefix("first", 6) + "after deinit",
+                                               "7 " + Prefix("second", 7) + "two"}));
+}
+
+TEST_F(VzLogTest, TextAndPrefixedFormatAreCutAt4095Characters) {
+  ASSERT_EQ(vz_log_init("cut", 7), 0);
+  const std::string prefix = Prefix("cut", 6);
+  const size_t room = kMaxText - prefix.size();
+  const std::string fits(room, 'f');
+  const std::string over(room + 1, 'o');
+  const std::string long_format(5000, 'y');
+
+  vz_log_info("%s", fits.c_str());
+  vz_log_info("%s", over.c_str());
+  // A conversion past the cut is never expanded and consumes nothing.
+  WriteV(6, (long_format + "%s").c_str(), "tail");
+
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "6 " + prefix + fits);
+  EXPECT_EQ(lines[1], "6 " + prefix + over.substr(0, room));
+  EXPECT_EQ(lines[2], "6 " + prefix + long_format.substr(0, room));
+}
+
+TEST_F(VzLogTest, BeforeInitOnlyEmergencyEmitsWithEmptyNameAndPidZero) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const char *argv[] = {VZLOG_BEFORE_INIT_PROBE_ARGV, nullptr};
+    execvp(argv[0], const_cast<char *const *>(argv));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"0 " + Prefix("", 0, 0, child) + "first 1"});
+}
+
+}  // namespace
