@@ -1,0 +1,59 @@
+#include "iface_query.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include "unique_fd.h"
+
+namespace {
+
+bool Request(const char *name, unsigned long request, ifreq *ifr) {
+  if (!name || strlen(name) >= IFNAMSIZ) return false;
+  memset(ifr, 0, sizeof *ifr);
+  memcpy(ifr->ifr_name, name, strlen(name));
+  UniqueFd sock(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  return sock.ok() && ioctl(sock.get(), request, ifr) == 0;
+}
+
+}  // namespace
+
+bool IfaceNameValid(const char *name) {
+  if (!name) return false;
+  size_t len = strlen(name);
+  if (len == 0 || len >= IFNAMSIZ) return false;
+  for (size_t i = 0; i < len; i++) {
+    char c = name[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool IfaceFlags(const char *name, int *flags) {
+  ifreq ifr;
+  if (!Request(name, SIOCGIFFLAGS, &ifr)) return false;
+  *flags = ifr.ifr_flags;
+  return true;
+}
+
+bool IfaceAddressText(const char *name, IfaceAddress which, char *out, size_t size) {
+  if (!out || size == 0) return false;
+  out[0] = '\0';
+  ifreq ifr;
+  unsigned long request = which == IfaceAddress::kAddress ? SIOCGIFADDR : SIOCGIFNETMASK;
+  if (!Request(name, request, &ifr)) return false;
+  const sockaddr *sa = which == IfaceAddress::kAddress ? &ifr.ifr_addr : &ifr.ifr_netmask;
+  if (sa->sa_family != AF_INET) return false;
+  sockaddr_in sin;
+  memcpy(&sin, sa, sizeof sin);
+  if (!inet_ntop(AF_INET, &sin.sin_addr, out, static_cast<socklen_t>(size))) {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}

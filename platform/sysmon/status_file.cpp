@@ -1,0 +1,61 @@
+#include "status_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "device_root.h"
+#include "unique_fd.h"
+
+namespace {
+
+constexpr const char *kStatusDir = "/var/run/sysmon";
+
+bool MakeDirs(const char *path) {
+  char dir[PATH_MAX];
+  if (snprintf(dir, sizeof dir, "%s/", path) >= static_cast<int>(sizeof dir)) return false;
+  for (char *p = dir + 1; *p; p++) {
+    if (*p != '/') continue;
+    *p = '\0';
+    if (mkdir(dir, 0755) != 0 && errno != EEXIST) return false;
+    *p = '/';
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const std::string &text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SysmonStatusFileEnabled() { return devroot_get() != nullptr; }
+
+bool SysmonWriteStatusFile(const std::string &text) {
+  if (!SysmonStatusFileEnabled()) return false;
+  DevicePath dir(kStatusDir);
+  if (!dir.c_str()[0] || !MakeDirs(dir)) return false;
+  char path[PATH_MAX], tmp[PATH_MAX];
+  int pid = static_cast<int>(getpid());
+  if (snprintf(path, sizeof path, "%s/%d", dir.c_str(), pid) >= static_cast<int>(sizeof path) ||
+      snprintf(tmp, sizeof tmp, "%s/.%d.tmp", dir.c_str(), pid) >= static_cast<int>(sizeof tmp)) {
+    return false;
+  }
+  // Readers see either the old or the new state, never half of one.
+  UniqueFd fd(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!fd.ok()) return false;
+  bool written = WriteAll(fd.get(), text);
+  fd.reset();
+  if (written && rename(tmp, path) == 0) return true;
+  unlink(tmp);
+  return false;
+}
