@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
           libbenchmark-dev g++-arm-linux-gnueabihf qemu-user qemu-user-binfmt
-          iproute2 procps busybox udhcpc)
+          iproute2 procps busybox udhcpc dnsmasq-base)
 
 missing=()
 for p in "${packages[@]}"; do

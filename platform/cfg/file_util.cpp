@@ -1,0 +1,142 @@
+#include "file_util.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace cfg {
+
+namespace {
+
+int64_t ToNs(const struct timespec &ts) {
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+struct timespec FromNs(int64_t ns) {
+  struct timespec ts;
+  ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+  ts.tv_nsec = static_cast<long>(ns % 1000000000);
+  return ts;
+}
+
+bool WriteAll(int fd, const char *data, size_t len) {
+  while (len > 0) {
+    ssize_t n = write(fd, data, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Stamps the file later than after_ns even on a coarse clock.
+void BumpMtime(int fd, int64_t after_ns) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  int64_t want = ToNs(now);
+  if (want <= after_ns) want = after_ns + 1;
+  struct timespec times[2] = {{0, UTIME_OMIT}, FromNs(want)};
+  futimens(fd, times);
+}
+
+int SyncParentDir(const char *path) {
+  char dir[PATH_MAX];
+  if (snprintf(dir, sizeof dir, "%s", path) >= static_cast<int>(sizeof dir)) return -1;
+  char *slash = strrchr(dir, '/');
+  if (!slash) return 0;
+  if (slash == dir)
+    slash[1] = '\0';
+  else
+    *slash = '\0';
+  UniqueFd fd(open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.ok()) return -1;
+  return fsync(fd.get());
+}
+
+}  // namespace
+
+FileStamp FileStamp::Of(const struct stat &st) {
+  FileStamp s;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime_ns = ToNs(st.st_mtim);
+  return s;
+}
+
+int MakeParentDirs(const char *path) {
+  char dir[PATH_MAX];
+  if (snprintf(dir, sizeof dir, "%s", path) >= static_cast<int>(sizeof dir)) return -1;
+  for (char *p = dir + 1; *p; p++) {
+    if (*p != '/') continue;
+    *p = '\0';
+    if (mkdir(dir, 0755) != 0 && errno != EEXIST) return -1;
+    *p = '/';
+  }
+  return 0;
+}
+
+bool ReadAll(int fd, std::string *out) {
+  out->clear();
+  char buf[8192];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out->append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool ReadFile(const char *path, std::string *out) {
+  UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
+  return fd.ok() && ReadAll(fd.get(), out);
+}
+
+int ReplaceFile(const char *path, const std::string &data, const ReplaceOptions &opts,
+                FileStamp *stamp) {
+  char tmp[PATH_MAX];
+  if (snprintf(tmp, sizeof tmp, "%s.tmp", path) >= static_cast<int>(sizeof tmp)) return -1;
+  UniqueFd fd(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!fd.ok() && errno == ENOENT && MakeParentDirs(tmp) == 0) {
+    fd.reset(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  }
+  if (!fd.ok()) return -1;
+  bool written = WriteAll(fd.get(), data.data(), data.size());
+  if (written && opts.durable) written = fsync(fd.get()) == 0;
+  if (!written) {
+    unlink(tmp);
+    return -1;
+  }
+  BumpMtime(fd.get(), opts.after_mtime_ns);
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0 || rename(tmp, path) != 0) {
+    unlink(tmp);
+    return -1;
+  }
+  if (stamp) *stamp = FileStamp::Of(st);
+  if (opts.durable && SyncParentDir(path) != 0) return -1;
+  return 0;
+}
+
+FileLock::FileLock(const char *path) {
+  UniqueFd fd(open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd.ok() && errno == ENOENT && MakeParentDirs(path) == 0) {
+    fd.reset(open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  }
+  if (!fd.ok()) return;
+  int rc;
+  do {
+    rc = flock(fd.get(), LOCK_EX);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) fd_ = std::move(fd);
+}
+
+}  // namespace cfg
