@@ -1,5 +1,7 @@
 #include "file_util.h"
 
+#include "device_root.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -71,18 +73,6 @@ FileStamp FileStamp::Of(const struct stat &st) {
   return s;
 }
 
-int MakeParentDirs(const char *path) {
-  char dir[PATH_MAX];
-  if (snprintf(dir, sizeof dir, "%s", path) >= static_cast<int>(sizeof dir)) return -1;
-  for (char *p = dir + 1; *p; p++) {
-    if (*p != '/') continue;
-    *p = '\0';
-    if (mkdir(dir, 0755) != 0 && errno != EEXIST) return -1;
-    *p = '/';
-  }
-  return 0;
-}
-
 bool ReadAll(int fd, std::string *out) {
   out->clear();
   char buf[8192];
@@ -105,7 +95,7 @@ int ReplaceFile(const char *path, const std::string &data, const ReplaceOptions 
   char tmp[PATH_MAX];
   if (snprintf(tmp, sizeof tmp, "%s.tmp", path) >= static_cast<int>(sizeof tmp)) return -1;
   UniqueFd fd(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.ok() && errno == ENOENT && MakeParentDirs(tmp) == 0) {
+  if (!fd.ok() && errno == ENOENT && devroot_make_parents(tmp) == 0) {
     fd.reset(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   }
   if (!fd.ok()) return -1;
@@ -128,7 +118,7 @@ int ReplaceFile(const char *path, const std::string &data, const ReplaceOptions 
 
 FileLock::FileLock(const char *path) {
   UniqueFd fd(open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (!fd.ok() && errno == ENOENT && MakeParentDirs(path) == 0) {
+  if (!fd.ok() && errno == ENOENT && devroot_make_parents(path) == 0) {
     fd.reset(open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   }
   if (!fd.ok()) return;

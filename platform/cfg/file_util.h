@@ -25,9 +25,6 @@ struct FileStamp {
   bool operator!=(const FileStamp &o) const { return !(*this == o); }
 };
 
-// Creates the folders above path (like mkdir -p of its dirname); 0 or -1.
-int MakeParentDirs(const char *path);
-
 // Reads the whole file behind fd; false on a read error.
 bool ReadAll(int fd, std::string *out);
 

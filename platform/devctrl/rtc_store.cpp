@@ -52,18 +52,6 @@ bool FieldsValid(const int f[8]) {
 
 #ifdef DEVICE_SEAM
 constexpr const char *kRtcFile = "/var/lib/rtc";
-
-bool MakeParentDirs(const char *path) {
-  char dir[PATH_MAX];
-  if (snprintf(dir, sizeof dir, "%s", path) >= static_cast<int>(sizeof dir)) return false;
-  for (char *p = dir + 1; *p; p++) {
-    if (*p != '/') continue;
-    *p = '\0';
-    if (mkdir(dir, 0755) != 0 && errno != EEXIST) return false;
-    *p = '/';
-  }
-  return true;
-}
 #endif
 
 }  // namespace
@@ -116,7 +104,7 @@ bool RtcRead(RtcTime *t) {
 bool RtcWrite(const RtcTime &t) {
   DevicePath path(kRtcFile);
   char tmp[PATH_MAX];
-  if (!path.c_str()[0] || !MakeParentDirs(path) ||
+  if (!path.c_str()[0] || devroot_make_parents(path) != 0 ||
       snprintf(tmp, sizeof tmp, "%s.tmp", path.c_str()) >= static_cast<int>(sizeof tmp)) {
     return false;
   }

@@ -40,18 +40,6 @@ bool IsHostPath(const char *path) {
   return IsProcessPath(path);
 }
 
-int MakeParents(const char *path) {
-  char dir[PATH_MAX];
-  if (snprintf(dir, sizeof dir, "%s", path) >= static_cast<int>(sizeof dir)) return -1;
-  for (char *p = dir + 1; *p; p++) {
-    if (*p != '/') continue;
-    *p = '\0';
-    if (mkdir(dir, 0755) != 0 && errno != EEXIST) return -1;
-    *p = '/';
-  }
-  return 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -66,6 +54,20 @@ const char *devroot_get(void) {
 
 int devroot_is_device_path(const char *path) {
   return devroot_get() && path && path[0] == '/' && !IsHostPath(path);
+}
+
+int devroot_make_parents(const char *host_path) {
+  char dir[PATH_MAX];
+  if (!host_path || snprintf(dir, sizeof dir, "%s", host_path) >= static_cast<int>(sizeof dir)) {
+    return -1;
+  }
+  for (char *p = dir + 1; *p; p++) {
+    if (*p != '/') continue;
+    *p = '\0';
+    if (mkdir(dir, 0755) != 0 && errno != EEXIST) return -1;
+    *p = '/';
+  }
+  return 0;
 }
 
 int devroot_path(const char *path, char *out, size_t size) {
@@ -85,7 +87,7 @@ void devroot_append_line(const char *file, const char *text) {
   if (!devroot_get() || !file || !text) return;
   DevicePath path(file);
   int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == ENOENT && MakeParents(path) == 0) {
+  if (fd < 0 && errno == ENOENT && devroot_make_parents(path) == 0) {
     fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   }
   if (fd < 0) return;

@@ -24,6 +24,10 @@ int devroot_path(const char *path, char *out, size_t size);
 /* 1 when the path is one of the device's own (mapped under the root). */
 int devroot_is_device_path(const char *path);
 
+/* Creates the folders above a host path (mkdir -p of its dirname).
+ * Returns 0 or -1. */
+int devroot_make_parents(const char *host_path);
+
 /* Appends one line (a newline is added) to a log file under the root,
  * e.g. "/var/log/commands"; creates missing folders. No root: nothing. */
 void devroot_append_line(const char *file, const char *text);

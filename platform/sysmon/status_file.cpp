@@ -13,18 +13,6 @@ namespace {
 
 constexpr const char *kStatusDir = "/var/run/sysmon";
 
-bool MakeDirs(const char *path) {
-  char dir[PATH_MAX];
-  if (snprintf(dir, sizeof dir, "%s/", path) >= static_cast<int>(sizeof dir)) return false;
-  for (char *p = dir + 1; *p; p++) {
-    if (*p != '/') continue;
-    *p = '\0';
-    if (mkdir(dir, 0755) != 0 && errno != EEXIST) return false;
-    *p = '/';
-  }
-  return true;
-}
-
 bool WriteAll(int fd, const std::string &text) {
   size_t done = 0;
   while (done < text.size()) {
@@ -43,11 +31,12 @@ bool SysmonStatusFileEnabled() { return devroot_get() != nullptr; }
 bool SysmonWriteStatusFile(const std::string &text) {
   if (!SysmonStatusFileEnabled()) return false;
   DevicePath dir(kStatusDir);
-  if (!dir.c_str()[0] || !MakeDirs(dir)) return false;
+  if (!dir.c_str()[0]) return false;
   char path[PATH_MAX], tmp[PATH_MAX];
   int pid = static_cast<int>(getpid());
   if (snprintf(path, sizeof path, "%s/%d", dir.c_str(), pid) >= static_cast<int>(sizeof path) ||
-      snprintf(tmp, sizeof tmp, "%s/.%d.tmp", dir.c_str(), pid) >= static_cast<int>(sizeof tmp)) {
+      snprintf(tmp, sizeof tmp, "%s/.%d.tmp", dir.c_str(), pid) >= static_cast<int>(sizeof tmp) ||
+      devroot_make_parents(path) != 0) {
     return false;
   }
   // Readers see either the old or the new state, never half of one.
