@@ -1,0 +1,117 @@
+// The reader thread against raw frames written by hand.
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "ipc.h"
+#include "ipc_test_util.h"
+#include "vzlog.h"
+
+namespace {
+
+constexpr int kOwnId = 6;
+
+class IpcReaderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    vz_log_init("ipc_test", 7);
+    set_quitflag(0);
+    ipc_register(kOwnId);
+    ASSERT_EQ(ipc_run(Collector::Handle, &got_), 0);
+  }
+  void TearDown() override { ipc_unregister(); }
+
+  // A good frame after a bad one shows the reader went on.
+  void ExpectNextFrameDelivered(size_t count_before) {
+    ASSERT_EQ(ipc_send(kOwnId, 0x77, 1, 2, "ok", 2), 0);
+    ASSERT_TRUE(got_.WaitCount(count_before + 1));
+    EXPECT_EQ(got_.Frames().back(), MakeFrame(22, 0x77, kOwnId, 1, 2, "ok"));
+  }
+
+  TempRoot root_;
+  Collector got_;
+};
+
+TEST_F(IpcReaderTest, FrameLengthLimits) {
+  const std::string big(IPC_DATA_MAX, 'q');
+  struct Case {
+    int len;
+    std::string rest;  // what follows the length word
+    bool delivered;
+  } cases[] = {
+      {IPC_FRAME_MAX, MakeFrame(0, 1, 2, 3, 4, big).substr(4), true},
+      {IPC_HEADER_SIZE, MakeFrame(0, 1, 2, 3, 4, "").substr(4), true},
+      {IPC_FRAME_MAX + 1, MakeFrame(0, 1, 2, 3, 4, big + "q").substr(4), false},
+      {7, "abc", false},
+      {8, "abcd", false},  // part of a header only
+      {19, std::string(15, 'h'), false},
+      {-1, std::string(16, 'h'), false},
+  };
+  size_t delivered = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.len);
+    std::string frame(reinterpret_cast<const char *>(&c.len), 4);
+    frame += c.rest;
+    SendRaw(kOwnId, frame);
+    if (c.delivered) {
+      ASSERT_TRUE(got_.WaitCount(++delivered));
+      EXPECT_EQ(got_.Frames().back(), frame);
+    } else {
+      EXPECT_TRUE(WaitLog(root_, "msg len failed: msg_len = " + std::to_string(c.len) + "\n"));
+    }
+  }
+  EXPECT_EQ(got_.Count(), delivered);
+  ExpectNextFrameDelivered(delivered);
+}
+
+TEST_F(IpcReaderTest, ShortLengthWordIsDropped) {
+  SendRaw(kOwnId, "");
+  EXPECT_TRUE(WaitLog(root_, "read len failed: read_len = 0\n"));
+  SendRaw(kOwnId, std::string("\x30\x00", 2));
+  EXPECT_TRUE(WaitLog(root_, "read len failed: read_len = 2\n"));
+  ExpectNextFrameDelivered(0);
+}
+
+TEST_F(IpcReaderTest, PartialFrameIsDroppedAndTheReaderGoesOn) {
+  SendRaw(kOwnId, MakeFrame(100, 1, 2, 3, 4, std::string(80, 'd')).substr(0, 30));
+  EXPECT_TRUE(WaitLog(root_, "msg_len != read_len: msg_len = 96, read_len = 26\n"));
+  EXPECT_EQ(got_.Count(), 0u);
+  ExpectNextFrameDelivered(0);
+}
+
+// Split inside the length word and inside the body, with a pause between.
+TEST_F(IpcReaderTest, FrameWrittenInPiecesIsDelivered) {
+  const std::string frame = MakeFrame(30, 5, 6, 7, 8, "0123456789");
+  size_t delivered = 0;
+  for (size_t split : {2u, 12u}) {
+    SCOPED_TRACE(split);
+    UniqueFd fd = ConnectRaw(kOwnId);
+    ASSERT_EQ(write(fd.get(), frame.data(), split), static_cast<ssize_t>(split));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_EQ(write(fd.get(), frame.data() + split, frame.size() - split),
+              static_cast<ssize_t>(frame.size() - split));
+    ASSERT_TRUE(got_.WaitCount(++delivered));
+    EXPECT_EQ(got_.Frames().back(), frame);
+  }
+}
+
+TEST_F(IpcReaderTest, SilentPeerHoldsTheReaderOnlyForTheTimeOut) {
+  UniqueFd silent = ConnectRaw(kOwnId);  // stays open, sends nothing
+  ASSERT_EQ(ipc_send(kOwnId, 0x55, 0, 0, nullptr, 0), 0);
+  ASSERT_TRUE(got_.WaitCount(1, 3000));
+  EXPECT_TRUE(LogHas(root_, "read len failed: read_len = -1\n"));
+  EXPECT_EQ(got_.Frames()[0], MakeFrame(20, 0x55, kOwnId, 0, 0, ""));
+}
+
+// One frame per connection: bytes behind it are not read.
+TEST_F(IpcReaderTest, BytesBeyondTheFrameAreIgnored) {
+  const std::string frame = MakeFrame(24, 1, 2, 3, 4, "abcd");
+  SendRaw(kOwnId, frame + "trailing junk");
+  ASSERT_TRUE(got_.WaitCount(1));
+  EXPECT_EQ(got_.Frames()[0], frame);
+}
+
+}  // namespace
