@@ -1,0 +1,9 @@
+// Checks on address texts that reach shell command lines.
+#ifndef LINKWARDEN_IPV4_CHECK_H
+#define LINKWARDEN_IPV4_CHECK_H
+
+// True for a dotted IPv4 address of four decimal parts ("192.168.1.10"),
+// nothing before or after it.
+bool IsDottedIpv4(const char *text);
+
+#endif

@@ -1,0 +1,24 @@
+// CStaticHandle: the static LAN address on the wired side and the secondary
+// address on the wired port while Wi-Fi is primary.
+#ifndef LINKWARDEN_STATIC_HANDLE_H
+#define LINKWARDEN_STATIC_HANDLE_H
+
+class CStaticHandle {
+ public:
+  static CStaticHandle *Instance();
+  static void DestroyInstance();
+  virtual ~CStaticHandle();
+
+  // Placeholder: completed with the static and secondary addresses.
+  int SetStaticIP();
+  int SetSecondaryStaticIP();
+
+ private:
+  CStaticHandle();
+  CStaticHandle(const CStaticHandle &) = delete;
+  CStaticHandle &operator=(const CStaticHandle &) = delete;
+
+  static CStaticHandle *s_pInstance;
+};
+
+#endif

@@ -1,0 +1,33 @@
+// Stands in for the panel application in a test: registers an IPC id of its
+// own and records the network states that the daemon broadcasts.
+#ifndef LINKWARDEN_TESTS_SUPPORT_STATUS_LISTENER_H
+#define LINKWARDEN_TESTS_SUPPORT_STATUS_LISTENER_H
+
+#include <mutex>
+#include <vector>
+
+#include "ipc.h"
+
+class StatusListener {
+ public:
+  // Needs DEVICE_ROOT set (a TempRoot) before it is made.
+  explicit StatusListener(int id = IPC_ID_PANELAPP);
+  ~StatusListener();
+  StatusListener(const StatusListener &) = delete;
+  StatusListener &operator=(const StatusListener &) = delete;
+
+  // Every state received so far, after all earlier broadcasts have arrived.
+  std::vector<int> States();
+  // Forgets what arrived so far.
+  void Clear();
+
+ private:
+  static void OnMessage(ipc_msg *msg, void *user);
+
+  int id_;
+  std::mutex mutex_;
+  std::vector<int> states_;
+  int markers_ = 0;
+};
+
+#endif

@@ -1,0 +1,179 @@
+#include "netns_lab.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "temp_root.h"
+
+namespace {
+
+std::vector<char *> Pointers(const std::vector<std::string> &args) {
+  std::vector<char *> out;
+  for (const auto &arg : args) out.push_back(const_cast<char *>(arg.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// In a forked child: die with the parent, optionally enter the peer side.
+void PrepareChild(int peer_ns, pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  if (peer_ns >= 0 && setns(peer_ns, CLONE_NEWNET) != 0) _exit(126);
+}
+
+void WriteAll(int fd, const std::string &text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void Kill(pid_t *pid) {
+  if (*pid <= 0) return;
+  kill(*pid, SIGTERM);
+  int status;
+  waitpid(*pid, &status, 0);
+  *pid = -1;
+}
+
+bool FileHasText(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return !text.str().empty();
+}
+
+}  // namespace
+
+std::string RunInNetns(const std::function<std::string()> &body) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  UniqueFd reader(fds[0]);
+  UniqueFd writer(fds[1]);
+  pid_t pid = fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    reader.reset();
+    std::string failure = unshare(CLONE_NEWNET) == 0 ? body() : "unshare(CLONE_NEWNET) failed";
+    WriteAll(writer.get(), failure);
+    _exit(0);
+  }
+  writer.reset();
+  std::string failure;
+  char buf[512];
+  for (ssize_t n; (n = read(reader.get(), buf, sizeof buf)) > 0;) {
+    failure.append(buf, static_cast<size_t>(n));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    failure += " (child ended abnormally, status " + std::to_string(status) + ")";
+  }
+  return failure;
+}
+
+int RunProgram(const std::vector<std::string> &argv, int peer_ns) {
+  std::vector<char *> args = Pointers(argv);
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    PrepareChild(peer_ns, parent);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+DhcpLab::~DhcpLab() {
+  StopServer();
+  Kill(&holder_);
+}
+
+std::string DhcpLab::Setup() {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  UniqueFd reader(fds[0]);
+  UniqueFd writer(fds[1]);
+  pid_t parent = getpid();
+  holder_ = fork();
+  if (holder_ < 0) return "fork failed";
+  if (holder_ == 0) {
+    PrepareChild(-1, parent);
+    char ok = unshare(CLONE_NEWNET) == 0 ? '1' : '0';
+    if (write(fds[1], &ok, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  writer.reset();
+  char ok = 0;
+  if (read(reader.get(), &ok, 1) != 1 || ok != '1') return "peer namespace not made";
+  std::string ns_path = "/proc/" + std::to_string(holder_) + "/ns/net";
+  peer_ns_.reset(open(ns_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!peer_ns_.ok()) return "cannot open " + ns_path;
+
+  std::string holder = std::to_string(holder_);
+  const std::vector<std::vector<std::string>> device_side = {
+      {"ip", "link", "set", "lo", "up"},
+      {"ip", "link", "add", kDeviceIf, "type", "veth", "peer", "name", "peer0"},
+      {"ip", "link", "set", "peer0", "netns", holder},
+      {"ip", "link", "set", kDeviceIf, "up"}};
+  const std::vector<std::vector<std::string>> peer_side = {
+      {"ip", "link", "set", "lo", "up"},
+      {"ip", "addr", "add", "10.77.0.1/24", "dev", "peer0"},
+      {"ip", "link", "set", "peer0", "up"}};
+  for (const auto &argv : device_side) {
+    if (RunProgram(argv) != 0) return "failed: " + argv[1] + " " + argv[2] + " " + argv[3];
+  }
+  for (const auto &argv : peer_side) {
+    if (RunProgram(argv, peer_ns_.get()) != 0) return "peer failed: " + argv[2] + " " + argv[3];
+  }
+  return "";
+}
+
+std::string DhcpLab::StartServer(const std::string &range, const std::vector<std::string> &extra) {
+  std::string pid_file = dir_ + "/dnsmasq.pid";
+  unlink(pid_file.c_str());
+  // Only files of the test's own folder; no DNS, no host files, no syslog.
+  std::vector<std::string> argv = {"dnsmasq",
+                                   "--conf-file=/dev/null",
+                                   "--keep-in-foreground",
+                                   "--port=0",
+                                   "--no-hosts",
+                                   "--no-resolv",
+                                   "--no-ping",
+                                   "--user=root",
+                                   "--group=root",
+                                   "--interface=peer0",
+                                   "--bind-interfaces",
+                                   "--dhcp-range=" + range + ",255.255.255.0,2m",
+                                   "--dhcp-leasefile=" + dir_ + "/dnsmasq.leases",
+                                   "--pid-file=" + pid_file,
+                                   "--log-facility=" + dir_ + "/dnsmasq.log",
+                                   "--log-dhcp"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  std::vector<char *> args = Pointers(argv);
+  pid_t parent = getpid();
+  server_ = fork();
+  if (server_ < 0) return "fork failed";
+  if (server_ == 0) {
+    PrepareChild(peer_ns_.get(), parent);
+    execvp("dnsmasq", args.data());
+    _exit(127);
+  }
+  if (!WaitFor([&] { return FileHasText(pid_file); }, 5000)) return "dnsmasq did not start";
+  return "";
+}
+
+void DhcpLab::StopServer() { Kill(&server_); }
