@@ -7,6 +7,7 @@ build=${BUILD_DIR:-$top/build}
 cmake -G Ninja -S "$top" -B "$build/host" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON >/dev/null
 ninja -C "$build/host"
 echo
-echo "Built the runtime libraries and the stand-ins of the outside libraries in $build/host:"
-find "$build/host" -maxdepth 3 \( -name '*.so' -o -name cfgtool \) -type f | sort | sed 's|^|  |'
-echo "There is no device sandbox yet: the daemons are not built, so nothing is started."
+echo "Built in $build/host:"
+find "$build/host" -maxdepth 3 \( -name '*.so' -o -name cfgtool -o -name linkwarden -o -name dhcp_event \) \
+  -type f | sort | sed 's|^|  |'
+echo "There is no device sandbox yet, so nothing is started."
