@@ -13,6 +13,19 @@
 
 CFileHandle *CFileHandle::s_pInstance = nullptr;
 
+namespace {
+
+// 29/21 to 29/25 at once; both DNS keys are emptied.
+void WriteAddressStatus(const char *ip, const char *mask, const char *gateway) {
+  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_IP, ip);
+  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_NETMASK, mask);
+  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_GATEWAY, gateway);
+  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_DNS1, "");
+  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_DNS2, "");
+}
+
+}  // namespace
+
 CFileHandle *CFileHandle::Instance() {
   if (!s_pInstance) s_pInstance = new CFileHandle();
   return s_pInstance;
@@ -104,20 +117,12 @@ int CFileHandle::SetLocalIp(const char *ip) {
 }
 
 int CFileHandle::ClearNetStatus() {
-  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_IP, "");
-  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_NETMASK, "");
-  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_GATEWAY, "");
-  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_DNS1, "");
-  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_DNS2, "");
+  WriteAddressStatus("", "", "");
   return 0;
 }
 
 int CFileHandle::SetRouterNetStatus() {
-  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_IP, "10.0.0.1");
-  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_NETMASK, "255.255.255.0");
-  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_GATEWAY, "10.0.0.1");
-  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_DNS1, "");
-  cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_DNS2, "");
+  WriteAddressStatus("10.0.0.1", "255.255.255.0", "10.0.0.1");
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "file_util.h"
 
 #include "device_root.h"
+#include "fd_io.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,17 +26,6 @@ struct timespec FromNs(int64_t ns) {
   ts.tv_sec = static_cast<time_t>(ns / 1000000000);
   ts.tv_nsec = static_cast<long>(ns % 1000000000);
   return ts;
-}
-
-bool WriteAll(int fd, const char *data, size_t len) {
-  while (len > 0) {
-    ssize_t n = write(fd, data, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    len -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Stamps the file later than after_ns even on a coarse clock.
@@ -99,7 +89,7 @@ int ReplaceFile(const char *path, const std::string &data, const ReplaceOptions 
     fd.reset(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   }
   if (!fd.ok()) return -1;
-  bool written = WriteAll(fd.get(), data.data(), data.size());
+  bool written = WriteFully(fd.get(), data);
   if (written && opts.durable) written = fsync(fd.get()) == 0;
   if (!written) {
     unlink(tmp);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fd_io.h"
 #include "unique_fd.h"
 
 namespace {
@@ -21,17 +22,6 @@ std::string RealTarget(const char *path) {
   return realpath(path, real) ? std::string(real) : std::string(path);
 }
 
-bool WriteAll(int fd, const std::string &text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool WriteResolvConf(const char *host_path, const std::vector<std::string> &servers) {
@@ -41,7 +31,7 @@ bool WriteResolvConf(const char *host_path, const std::vector<std::string> &serv
   std::string temp = target + ".new";
   UniqueFd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (!fd.ok()) return false;
-  bool ok = WriteAll(fd.get(), text) && fsync(fd.get()) == 0;
+  bool ok = WriteFully(fd.get(), text) && fsync(fd.get()) == 0;
   fd.reset();
   if (ok && rename(temp.c_str(), target.c_str()) == 0) return true;
   unlink(temp.c_str());

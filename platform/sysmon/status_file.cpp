@@ -7,22 +7,12 @@
 #include <unistd.h>
 
 #include "device_root.h"
+#include "fd_io.h"
 #include "unique_fd.h"
 
 namespace {
 
 constexpr const char *kStatusDir = "/var/run/sysmon";
-
-bool WriteAll(int fd, const std::string &text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -42,7 +32,7 @@ bool SysmonWriteStatusFile(const std::string &text) {
   // Readers see either the old or the new state, never half of one.
   UniqueFd fd(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!fd.ok()) return false;
-  bool written = WriteAll(fd.get(), text);
+  bool written = WriteFully(fd.get(), text);
   fd.reset();
   if (written && rename(tmp, path) == 0) return true;
   unlink(tmp);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "child_process.h"
 #include "temp_root.h"
 
 namespace {
@@ -27,15 +28,6 @@ void PrepareChild(int peer_ns, pid_t parent) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
   if (peer_ns >= 0 && setns(peer_ns, CLONE_NEWNET) != 0) _exit(126);
-}
-
-void WriteAll(int fd, const std::string &text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
 }
 
 void Kill(pid_t *pid) {
@@ -56,30 +48,9 @@ bool FileHasText(const std::string &path) {
 }  // namespace
 
 std::string RunInNetns(const std::function<std::string()> &body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  UniqueFd reader(fds[0]);
-  UniqueFd writer(fds[1]);
-  pid_t pid = fork();
-  if (pid < 0) return "fork failed";
-  if (pid == 0) {
-    reader.reset();
-    std::string failure = unshare(CLONE_NEWNET) == 0 ? body() : "unshare(CLONE_NEWNET) failed";
-    WriteAll(writer.get(), failure);
-    _exit(0);
-  }
-  writer.reset();
-  std::string failure;
-  char buf[512];
-  for (ssize_t n; (n = read(reader.get(), buf, sizeof buf)) > 0;) {
-    failure.append(buf, static_cast<size_t>(n));
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    failure += " (child ended abnormally, status " + std::to_string(status) + ")";
-  }
-  return failure;
+  return RunInChild([&body] {
+    return unshare(CLONE_NEWNET) == 0 ? body() : std::string("unshare(CLONE_NEWNET) failed");
+  });
 }
 
 int RunProgram(const std::vector<std::string> &argv, int peer_ns) {

@@ -1,12 +1,17 @@
 #include "netns_child.h"
 
+#include <net/if.h>
 #include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
+#include "child_process.h"
 #include "unique_fd.h"
 
 namespace {
@@ -26,6 +31,19 @@ int RunIp(std::initializer_list<const char *> args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A veth end passes frames only once it runs; on a busy machine that can
+// take a while after "up".
+bool WaitRunning(const char *ifname) {
+  UniqueFd sock(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  for (int i = 0; sock.ok() && i < 400; i++) {
+    ifreq req = {};
+    snprintf(req.ifr_name, sizeof req.ifr_name, "%s", ifname);
+    if (ioctl(sock.get(), SIOCGIFFLAGS, &req) == 0 && (req.ifr_flags & IFF_RUNNING)) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
 std::string MakeNamespace() {
   if (unshare(CLONE_NEWNET) != 0) return "unshare(CLONE_NEWNET) failed";
   if (RunIp({"link", "add", kSendIf, "type", "veth", "peer", "name", kCaptureIf}) != 0) {
@@ -34,44 +52,15 @@ std::string MakeNamespace() {
   if (RunIp({"link", "set", kSendIf, "up"}) != 0 || RunIp({"link", "set", kCaptureIf, "up"}) != 0) {
     return "ip link set up failed";
   }
+  if (!WaitRunning(kSendIf) || !WaitRunning(kCaptureIf)) return "veth pair not running";
   return "";
-}
-
-void WriteAll(int fd, const std::string &text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
 }
 
 }  // namespace
 
 std::string RunInNetns(const std::function<std::string()> &body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
-  UniqueFd reader(fds[0]);
-  UniqueFd writer(fds[1]);
-  pid_t pid = fork();
-  if (pid < 0) return "fork failed";
-  if (pid == 0) {
-    reader.reset();
+  return RunInChild([&body] {
     std::string failure = MakeNamespace();
-    if (failure.empty()) failure = body();
-    WriteAll(writer.get(), failure);
-    _exit(0);
-  }
-  writer.reset();
-  std::string failure;
-  char buf[512];
-  for (ssize_t n; (n = read(reader.get(), buf, sizeof buf)) > 0;) {
-    failure.append(buf, static_cast<size_t>(n));
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    failure += " (child ended abnormally, status " + std::to_string(status) + ")";
-  }
-  return failure;
+    return failure.empty() ? body() : failure;
+  });
 }
