@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
           libbenchmark-dev g++-arm-linux-gnueabihf qemu-user qemu-user-binfmt
-          iproute2 procps busybox udhcpc dnsmasq-base)
+          iproute2 procps busybox udhcpc dnsmasq-base chrony openssl)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -16,7 +16,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd=sudo
   $sudo_cmd apt-get update -qq
+  # Services that come with a package (chrony) must not start on this
+  # machine: tests run their own servers inside namespaces.
+  policy=/usr/sbin/policy-rc.d
+  made_policy=0
+  if [ ! -e $policy ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo_cmd tee $policy >/dev/null
+    $sudo_cmd chmod +x $policy
+    made_policy=1
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+  [ $made_policy -eq 0 ] || $sudo_cmd rm -f $policy
 fi
 
 # Tests of the armhf build run under qemu-arm; programs they start are armhf
