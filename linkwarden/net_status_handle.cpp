@@ -59,20 +59,31 @@ int CNetStatusHandle::IsNetworkOn() {
 
 int CNetStatusHandle::Run() {
   SysMonitorOps *ops = vzsysmonitor_get();
-  PostHandleNetwork();
   CFileHandle *file = CFileHandle::Instance();
+  // The settings are applied once at start whatever the link does. On the
+  // wired side the request follows the first pass: before it the link counts
+  // as on, and the request would start DHCP while the cable is out.
+  bool startPosted = false;
+  auto postStart = [&startPosted] {
+    if (!startPosted) PostHandleNetwork();
+    startPosted = true;
+  };
   while (get_quitflag() == 0) {
     if (WifiIsPrimary()) {
+      postStart();
       m_iLastLinkStatus = -1;
       usleep(kPassPeriodUs);
       HandleWifiModeLink(file->GetWiredLinkStatus());
       continue;
     }
-    if (HandleWiredLink(file->GetWiredLinkStatus())) {
+    int wait = HandleWiredLink(file->GetWiredLinkStatus());
+    postStart();
+    if (wait) {
       usleep(kPassPeriodUs);
       if (ops && ops->thread_heartbeat) ops->thread_heartbeat(ops, 2, "Run", 207);
     }
   }
+  postStart();
   return get_quitflag();
 }
 

@@ -17,6 +17,7 @@
 
 #include "cfg.h"
 #include "config_keys.h"
+#include "daemon_path.h"
 #include "ipc.h"
 #include "linkwarden_msg.h"
 #include "temp_root.h"
@@ -26,17 +27,6 @@ extern char **environ;
 namespace {
 
 constexpr int kTestIpcId = 150;
-
-// LINKWARDEN_BIN, else the daemon beside this test's folder.
-std::string DaemonPath() {
-  if (const char *bin = getenv("LINKWARDEN_BIN")) return bin;
-  char self[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  std::string dir(self, static_cast<size_t>(n));
-  dir = dir.substr(0, dir.rfind('/'));
-  return dir + "/../linkwarden";
-}
 
 std::string ReadFile(const std::string &path) {
   std::ifstream in(path);

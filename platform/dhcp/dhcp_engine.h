@@ -3,7 +3,9 @@
  * static address. Usable from C and C++.
  *
  * The engine never configures the interface for a lease itself: the lease
- * callback gets the values and the caller applies them.
+ * callback gets the values and the caller applies them. The lease's DNS
+ * servers it writes into the system's list (/etc/resolv.conf) before the
+ * lease callback runs; a lease without DNS servers leaves the list alone.
  *
  * Callbacks run on the engine's own thread ("dhcp_engine"), except the
  * option callback during dhcp_get_option, which runs on the caller's thread

@@ -13,6 +13,7 @@
 #include "event_record.h"
 #include "helper_path.h"
 #include "registered_callbacks.h"
+#include "resolv_writer.h"
 #include "stale_client.h"
 
 namespace {
@@ -60,6 +61,19 @@ void CallOption(DhcpCallbacks *callbacks, const LeaseOption &option) {
   value[0] = static_cast<char>(option.value.size());
   memcpy(value + 1, option.value.data(), option.value.size());
   callbacks->pfnGetOption(option.code, value);
+}
+
+// The lease's DNS servers become the system's list before the caller hears
+// of the lease, so that it finds them there. A lease without any keeps the
+// list as it is.
+void PublishDnsServers(const LeaseValues &lease) {
+  std::vector<std::string> servers;
+  if (!lease.dns1.empty()) servers.push_back(lease.dns1);
+  if (!lease.dns2.empty()) servers.push_back(lease.dns2);
+  if (servers.empty()) return;
+  DevicePath path("/etc/resolv.conf");
+  devroot_make_parents(path);
+  WriteResolvConf(path, servers);
 }
 
 }  // namespace
@@ -214,6 +228,7 @@ void EngineSession::SetOptions(unsigned long token, std::vector<LeaseOption> opt
 }
 
 void EngineSession::ReportLease(const LeaseValues &lease) {
+  PublishDnsServers(lease);
   DhcpCallbacks *callbacks = config_.callbacks;
   char ip[kAddressSize], mask[kAddressSize], gateway[kAddressSize], dns[kAddressSize];
   if (callbacks && callbacks->pfnGetIp) {

@@ -159,6 +159,8 @@ TEST_F(DhcpNetnsTest, LeaseAndOptionsReachTheCallbacks) {
     REQUIRE(lease.ip.rfind("10.77.0.", 0) == 0 && lease.mask == "255.255.255.0" &&
                 lease.gateway == "10.77.0.1" && lease.dns == "10.77.0.2",
             "lease " + Describe(lease));
+    REQUIRE(ReadFile(root_.Host("/etc/resolv.conf")) == "nameserver 10.77.0.2\nnameserver 10.77.0.3\n",
+            "the lease's DNS servers are not the system's");
     std::unique_lock<std::mutex> lock(g_seen.mutex);
     REQUIRE(g_seen.dns.size() == 1 && g_seen.dns[0].first == "10.77.0.2" &&
                 g_seen.dns[0].second == "10.77.0.3",

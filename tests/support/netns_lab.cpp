@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,6 +54,26 @@ std::string RunInNetns(const std::function<std::string()> &body) {
   });
 }
 
+std::string RunInSandbox(const std::function<std::string()> &body) {
+  pid_t parent = getpid();
+  return RunInChild([&body, parent]() -> std::string {
+    PrepareChild(-1, parent);
+    if (unshare(CLONE_NEWNET | CLONE_NEWNS | CLONE_NEWPID) != 0) return "unshare failed";
+    // The first child is pid 1 there: when it ends, the kernel ends the rest.
+    return RunInChild([&body]() -> std::string {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return "mount namespace not made private";
+      }
+      unsigned long flags = MS_NOSUID | MS_NODEV | MS_NOEXEC;
+      if (mount("proc", "/proc", "proc", flags, nullptr) != 0) return "cannot mount /proc";
+      if (mount("sysfs", "/sys", "sysfs", flags, nullptr) != 0) return "cannot mount /sys";
+      setenv("DEVICE_SANDBOX", "1", 1);
+      return body();
+    });
+  });
+}
+
 int RunProgram(const std::vector<std::string> &argv, int peer_ns) {
   std::vector<char *> args = Pointers(argv);
   pid_t parent = getpid();
@@ -97,18 +118,18 @@ std::string DhcpLab::Setup() {
   std::string holder = std::to_string(holder_);
   const std::vector<std::vector<std::string>> device_side = {
       {"ip", "link", "set", "lo", "up"},
-      {"ip", "link", "add", kDeviceIf, "type", "veth", "peer", "name", "peer0"},
-      {"ip", "link", "set", "peer0", "netns", holder},
-      {"ip", "link", "set", kDeviceIf, "up"}};
+      {"ip", "link", "add", device_if_, "type", "veth", "peer", "name", peer_if_},
+      {"ip", "link", "set", peer_if_, "netns", holder},
+      {"ip", "link", "set", device_if_, "up"}};
   const std::vector<std::vector<std::string>> peer_side = {
       {"ip", "link", "set", "lo", "up"},
-      {"ip", "addr", "add", "10.77.0.1/24", "dev", "peer0"},
-      {"ip", "link", "set", "peer0", "up"}};
+      {"ip", "addr", "add", "10.77.0.1/24", "dev", peer_if_},
+      {"ip", "link", "set", peer_if_, "up"}};
   for (const auto &argv : device_side) {
     if (RunProgram(argv) != 0) return "failed: " + argv[1] + " " + argv[2] + " " + argv[3];
   }
   for (const auto &argv : peer_side) {
-    if (RunProgram(argv, peer_ns_.get()) != 0) return "peer failed: " + argv[2] + " " + argv[3];
+    if (RunInPeer(argv) != 0) return "peer failed: " + argv[2] + " " + argv[3];
   }
   return "";
 }
@@ -126,7 +147,7 @@ std::string DhcpLab::StartServer(const std::string &range, const std::vector<std
                                    "--no-ping",
                                    "--user=root",
                                    "--group=root",
-                                   "--interface=peer0",
+                                   "--interface=" + peer_if_,
                                    "--bind-interfaces",
                                    "--dhcp-range=" + range + ",255.255.255.0,2m",
                                    "--dhcp-leasefile=" + dir_ + "/dnsmasq.leases",
@@ -148,3 +169,7 @@ std::string DhcpLab::StartServer(const std::string &range, const std::vector<std
 }
 
 void DhcpLab::StopServer() { Kill(&server_); }
+
+int DhcpLab::RunInPeer(const std::vector<std::string> &argv) const {
+  return RunProgram(argv, peer_ns_.get());
+}
