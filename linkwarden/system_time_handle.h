@@ -1,6 +1,9 @@
-// CSystemTimeHandle: the device clock, the RTC and the daemon's periodic work tick.
+// CSystemTimeHandle: the device clock (kept in local wall time), the RTC and
+// the daemon's periodic work tick.
 #ifndef LINKWARDEN_SYSTEM_TIME_HANDLE_H
 #define LINKWARDEN_SYSTEM_TIME_HANDLE_H
+
+#include "vzlib.h"
 
 class CSystemTimeHandle {
  public:
@@ -8,20 +11,30 @@ class CSystemTimeHandle {
   static void DestroyInstance();
   virtual ~CSystemTimeHandle();
 
-  // Placeholder: completed with the clock and periodic work.
-  // Creates the NTP cycle and the daylight-saving rules.
+  // The NTP cycle's and the daylight-saving rules' start-up loads.
   void LoadTimeSettings();
+  // Start-up clock setting from the RTC (automatic time off).
   void SetTimeInfo();
+  // Every tick message; the work runs on every second one.
   void HandleTimerBase();
   void OnTimeZoneChanged();
   void OnNetworkAddressChanged();
+  // Writes the sample's time to the RTC.
+  void SyncRtcTimeByNtp(const TimeSample *t);
 
  private:
   CSystemTimeHandle();
   CSystemTimeHandle(const CSystemTimeHandle &) = delete;
   CSystemTimeHandle &operator=(const CSystemTimeHandle &) = delete;
 
+  bool WorkTickDue();
+  // Sets the clock to the sample moved by the uptime passed since it was
+  // taken; false when the clock could not be set.
+  bool SetClock(TimeSample *t);
+
   static CSystemTimeHandle *s_pInstance;
+
+  int m_iCntTimerBase;
 };
 
 #endif

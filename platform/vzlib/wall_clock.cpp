@@ -1,11 +1,5 @@
 #include "wall_clock.h"
 
-#include <cerrno>
+#include "clock.h"
 
-extern "C" int platform_clock_gettimeofday(struct timeval *out) {
-  if (!out) {
-    errno = EINVAL;
-    return -1;
-  }
-  return gettimeofday(out, nullptr);
-}
+extern "C" int platform_clock_gettimeofday(struct timeval *out) { return clock_wall_get(out); }

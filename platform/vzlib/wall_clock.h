@@ -1,5 +1,5 @@
-/* The one place where the utility library reads the wall clock, so that a
- * clock stand-in can take its place. */
+/* The one place where the utility library reads the wall clock: through the
+ * device clock (clock.h), so that host builds read the virtual clock. */
 #ifndef PLATFORM_VZLIB_WALL_CLOCK_H
 #define PLATFORM_VZLIB_WALL_CLOCK_H
 
