@@ -9,7 +9,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,11 +17,11 @@
 #include "cfg.h"
 #include "config_keys.h"
 #include "daemon_path.h"
+#include "daemon_process.h"
 #include "ipc.h"
 #include "linkwarden_msg.h"
 #include "temp_root.h"
 
-extern char **environ;
 
 namespace {
 
@@ -52,45 +51,21 @@ std::set<std::string> ThreadNames(pid_t pid) {
 
 class LinkwardenProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("DEVCTRL_LAN_PORT", "lwtest_nolan0", 1);
-    setenv("DEVCTRL_PC_PORT", "lwtest_nopc0", 1);
-    // Static LAN type: no DHCP client is started before the first link poll.
-    cfg_set_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LAN_TYPE, STATIC_IP);
-  }
-
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    unsetenv("DEVCTRL_LAN_PORT");
-    unsetenv("DEVCTRL_PC_PORT");
-  }
-
   void Start() {
-    std::string path = DaemonPath();
-    ASSERT_EQ(access(path.c_str(), X_OK), 0) << path;
-    char arg0[] = "linkwarden";
-    char *argv[] = {arg0, nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(daemon_.Start()) << DaemonPath();
+    pid_ = daemon_.pid();
     ASSERT_TRUE(WaitFor([&] { return Log().find("Init linkwarden") != std::string::npos; })) << Log();
     struct stat st;
     ASSERT_TRUE(WaitFor([&] { return stat(root_.Host("/var/ipc/4").c_str(), &st) == 0; }));
   }
 
-  // Waits for the daemon to end; its wait status.
-  int Wait() {
-    int status = -1;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
+  int Wait() { return daemon_.Wait(); }
 
   std::string Log() const { return root_.Read("/var/log/messages"); }
   bool Logged(const std::string &text) const { return Log().find(text) != std::string::npos; }
 
   TempRoot root_;
+  DaemonProcess daemon_;  // after root_: it needs DEVICE_ROOT
   pid_t pid_ = -1;
 };
 

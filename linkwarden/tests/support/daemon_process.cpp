@@ -34,3 +34,10 @@ bool DaemonProcess::Start() {
   char *argv[] = {arg0, nullptr};
   return posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) == 0;
 }
+
+int DaemonProcess::Wait() {
+  int status = -1;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return status;
+}

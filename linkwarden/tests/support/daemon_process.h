@@ -19,6 +19,8 @@ class DaemonProcess {
 
   // Starts the daemon without arguments; false when it could not start.
   bool Start();
+  // Waits for the daemon to end; its wait status.
+  int Wait();
   pid_t pid() const { return pid_; }
 
  private:
