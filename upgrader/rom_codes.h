@@ -1,0 +1,51 @@
+/* ROM result codes of the image check and the flash writer, and their texts. */
+#ifndef UPGRADER_ROM_CODES_H
+#define UPGRADER_ROM_CODES_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum rom_result_code {
+  UPD_MSG_PART_VERSION_SAME = 1,
+  PARTITION_SELECTED = 0,
+  PARTITION_SKIPPED = 2,
+  PARTITION_TOOL_WRITTEN = 11,
+  PARTITION_CONFIG_WRITTEN = 13,
+  UPD_MSG_MCU_TYPE_IS_NOT_PROTYPE = -72,
+  ROM_TOUCHSCREEN_REJECTED = -74,
+  UPD_MSG_PART_NUM_ERR = -79,
+  UPD_MSG_SET_ENV_FAILED = -80,
+  UPD_MSG_FLASH_WRITE_ERR = -81,
+  UPD_MSG_FLASH_ERASE_ERR = -82,
+  UPD_MSG_MTD_ADDR_ERR = -83,
+  UPD_MSG_MTD_ADDR_RANGE_ERR = -84, /* same text as -83 */
+  UPD_MSG_MTD_ENV_LOSED = -85,
+  UPD_MSG_ROM_VERSION_SAME = -86,
+  UPD_MSG_READ_HWVERSION_FAILED = -87,
+  UPD_MSG_READ_ENV_FAILED = -88,
+  UPD_MSG_PARTITION_TYPE_ERROR = -89,
+  UPD_MSG_PARTITION_ID_ERROR = -90,
+  UPD_MSG_PART_CHECKSUM_ERR = -91,
+  UPD_MSG_PART_HEADER_CHECKSUM_ERR = -92,
+  UPD_MSG_PART_HEADER_RPAT_ERR = -93,
+  UPD_MSG_MATCH_ID_ERR = -94,
+  UPD_MSG_MACHINE_ID_ERR = -95,
+  UPD_MSG_OEM_VERSION_ERR = -96,
+  UPD_MSG_ROM_CHECKSUM_ERR = -97,
+  UPD_MSG_ROM_HEADER_CHECKSUM_ERR = -98,
+  UPD_MSG_ROM_HEADER_RROM_ERR = -99,
+  UPD_MSG_ARG_ADDR_ERR = -100
+};
+
+/* The code's text ("UPD_MSG_...\n"), or NULL for a code without one. */
+const char *upd_msg_text(int code);
+
+/* Logs the code's text at err level; a code without a text logs nothing. */
+void print_upd_msg(int code);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,55 @@
+#include "rom_codes.h"
+
+#include "vzlog.h"
+
+namespace {
+
+struct UpdMsg {
+  int code;
+  const char *text;
+};
+
+const UpdMsg kUpdMsgs[] = {
+    {UPD_MSG_PART_VERSION_SAME, "UPD_MSG_PART_VERSION_SAME\n"},
+    {UPD_MSG_MCU_TYPE_IS_NOT_PROTYPE, "UPD_MSG_MCU_TYPE_IS_NOT_PROTYPE\n"},
+    {UPD_MSG_PART_NUM_ERR, "UPD_MSG_PART_NUM_ERR\n"},
+    {UPD_MSG_SET_ENV_FAILED, "UPD_MSG_SET_ENV_FAILED\n"},
+    {UPD_MSG_FLASH_WRITE_ERR, "UPD_MSG_FLASH_WRITE_ERR\n"},
+    {UPD_MSG_FLASH_ERASE_ERR, "UPD_MSG_FLASH_ERASE_ERR\n"},
+    {UPD_MSG_MTD_ADDR_ERR, "UPD_MSG_MTD_ADDR_ERR\n"},
+    {UPD_MSG_MTD_ADDR_RANGE_ERR, "UPD_MSG_MTD_ADDR_ERR\n"},
+    {UPD_MSG_MTD_ENV_LOSED, "UPD_MSG_MTD_ENV_LOSED\n"},
+    {UPD_MSG_ROM_VERSION_SAME, "UPD_MSG_ROM_VERSION_SAME\n"},
+    {UPD_MSG_READ_HWVERSION_FAILED, "UPD_MSG_READ_HWVERSION_FAILED\n"},
+    {UPD_MSG_READ_ENV_FAILED, "UPD_MSG_READ_ENV_FAILED\n"},
+    {UPD_MSG_PARTITION_TYPE_ERROR, "UPD_MSG_PARTITION_TYPE_ERROR\n"},
+    {UPD_MSG_PARTITION_ID_ERROR, "UPD_MSG_PARTITION_ID_ERROR\n"},
+    {UPD_MSG_PART_CHECKSUM_ERR, "UPD_MSG_PART_CHECKSUM_ERR\n"},
+    {UPD_MSG_PART_HEADER_CHECKSUM_ERR, "UPD_MSG_PART_HEADER_CHECKSUM_ERR\n"},
+    {UPD_MSG_PART_HEADER_RPAT_ERR, "UPD_MSG_PART_HEADER_RPAT_ERR\n"},
+    {UPD_MSG_MATCH_ID_ERR, "UPD_MSG_MATCH_ID_ERR\n"},
+    {UPD_MSG_MACHINE_ID_ERR, "UPD_MSG_MACHINE_ID_ERR\n"},
+    {UPD_MSG_OEM_VERSION_ERR, "UPD_MSG_OEM_VERSION_ERR\n"},
+    {UPD_MSG_ROM_CHECKSUM_ERR, "UPD_MSG_ROM_CHECKSUM_ERR\n"},
+    {UPD_MSG_ROM_HEADER_CHECKSUM_ERR, "UPD_MSG_ROM_HEADER_CHECKSUM_ERR\n"},
+    {UPD_MSG_ROM_HEADER_RROM_ERR, "UPD_MSG_ROM_HEADER_RROM_ERR\n"},
+    {UPD_MSG_ARG_ADDR_ERR, "UPD_MSG_ARG_ADDR_ERR\n"},
+};
+
+}  // namespace
+
+extern "C" {
+
+const char *upd_msg_text(int code) {
+  for (const UpdMsg &msg : kUpdMsgs) {
+    if (msg.code == code) return msg.text;
+  }
+  return nullptr;
+}
+
+void print_upd_msg(int code) {
+  const char *text = upd_msg_text(code);
+  if (text) vz_log_err("%s", text);
+}
+
+}  // extern "C"
