@@ -1,0 +1,60 @@
+#include "proc_scan.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
+
+#include "proc_files.h"
+#include "process_table.h"
+#include "vzlog.h"
+
+namespace {
+
+constexpr const char *kSyslogdCommand = "syslogd -S -O /tmp/Messages -s 200 -b5";
+constexpr size_t kCmdLineSize = 128;
+
+// The row's command without its final character, the "&".
+bool IsRowCommand(const MonitorProcessInfo &row, const char *cmdline) {
+  size_t len = strnlen(row.szCmdLine, sizeof row.szCmdLine);
+  return len > 0 && strlen(cmdline) == len - 1 && strncmp(row.szCmdLine, cmdline, len - 1) == 0;
+}
+
+// Names of pids: first character '0' or above, second '9' or below.
+bool LooksLikePid(const char *name) { return name[0] >= '0' && name[1] <= '9'; }
+
+}  // namespace
+
+int MatchProcessRow(const char *cmdline) {
+  if (strstr(cmdline, kSyslogdCommand)) return MONITOR_PROCESS_ID_SYSLOGD;
+  for (int i = 0; i < MONITOR_PROCESS_ID_MAX; i++) {
+    if (processList[i].nPid == 0 && IsRowCommand(processList[i], cmdline)) return i;
+  }
+  return -1;
+}
+
+void ScanProcessPids(void) {
+  DIR *dir = opendir("/proc");
+  if (!dir) {
+    vz_log_err("cannot open /proc.");
+    return;
+  }
+  if (chdir("/proc") != 0) vz_log_debug("chdir /proc failed");
+  for (MonitorProcessInfo &row : processList) row.nPid = 0;
+  while (const dirent *e = readdir(dir)) {
+    if (!LooksLikePid(e->d_name)) continue;
+    int pid = atoi(e->d_name);
+    if (pid == 0) continue;
+    char cmdline[kCmdLineSize] = {};
+    ReadCmdLine(cmdline, sizeof cmdline, static_cast<unsigned>(pid), "");
+    if (!cmdline[0]) continue;
+    int row = MatchProcessRow(cmdline);
+    if (row < 0) continue;
+    processList[row].nPid = pid;
+    if (row == MONITOR_PROCESS_ID_SYSLOGD) {
+      vz_log_info("Find process %s running at pid %d filebuf(%s)", processList[row].szName, pid,
+                  cmdline);
+    }
+  }
+  closedir(dir);
+}

@@ -1,0 +1,44 @@
+// The hand-over to an upgrader of another version that the image carried.
+// The tool is started from an argument vector, never through a shell, so
+// that the ROM path stays one argument whatever it holds.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "device_root.h"
+#include "rom_check.h"
+#include "upgrader_control.h"
+
+extern char **environ;
+
+namespace {
+
+// The started tool outlives us; its exit is not waited for.
+int StartDetached(const char *rom_arg) {
+  DevicePath tool(UPGRADER_TOOL_PATH);
+  char argv0[] = UPGRADER_TOOL_PATH;
+  std::string rom = rom_arg ? rom_arg : "";
+  char *argv[] = {argv0, rom_arg ? &rom[0] : nullptr, nullptr};
+  std::string line = std::string(UPGRADER_TOOL_PATH) + (rom_arg ? " " + rom : "") + " &";
+  devroot_append_line("/var/log/commands", line.c_str());
+  pid_t pid;
+  return posix_spawn(&pid, tool, nullptr, nullptr, argv, environ) == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+int upgrader_tool_check(const char *program_path, const char *rom_arg) {
+  char version[VERSION_TEXT_SIZE];
+  rom_version_text(g_upgrader_tool_version, version);
+  if (access(DevicePath(UPGRADER_TOOL_PATH), F_OK) != 0) return -1;
+  if (program_path && strcmp(program_path, UPGRADER_TOOL_PATH) == 0) return -1;
+  if (strcmp(version, UPGRADER_VERSION) == 0) return -1;
+  // A tool left by an earlier run is not ours to start.
+  if (!g_upgrader_tool_written) return -1;
+  StartDetached(rom_arg);
+  return 0;
+}

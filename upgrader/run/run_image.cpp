@@ -1,0 +1,81 @@
+// Where the run's ROM image comes from: the staging segment or a mapped file.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "semctrl.h"
+#include "upgrade_run.h"
+#include "upgrader_control.h"
+#include "upgrader_shm.h"
+#include "vzlog.h"
+
+bool RomFile::Map(const char *path) {
+  fd_ = open(path, O_RDWR | O_CLOEXEC, 0777);
+  if (fd_ < 0) {
+    vz_log_err("%s File open failed!\n", path);
+    return false;
+  }
+  struct stat st;
+  void *map = MAP_FAILED;
+  if (fstat(fd_, &st) == 0 && st.st_size > 0)
+    map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (map == MAP_FAILED) {
+    vz_log_err("memory map failed!\n");
+    return false;
+  }
+  data_ = static_cast<uint8_t *>(map);
+  size_ = static_cast<uint64_t>(st.st_size);
+  vz_log_debug("start:%x \n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(data_)));
+  return true;
+}
+
+void RomFile::Release() {
+  if (data_) munmap(data_, static_cast<size_t>(size_));
+  if (fd_ >= 0) close(fd_);
+  data_ = nullptr;
+  size_ = 0;
+  fd_ = -1;
+}
+
+namespace {
+
+bool GetSegmentImage(UpgradeRun &run, int *failure_id) {
+  if (vz_sem_get(SEM_KEY_MEMORY) < 0) vz_log_err("get memory_semid failed!\n");
+  vz_log_debug("wait lock memory_semid\n");
+  vz_sem_lock(SEM_KEY_MEMORY);
+  vz_log_debug("locked memory_semid");
+  unsigned long size = 0;
+  void *segment = attach_rom_shm(&size);
+  if (!segment || size <= UPGRADER_SHM_ROM_OFFSET) {
+    *failure_id = -198;
+    return false;
+  }
+  vz_log_debug("mem_addr:0x%x\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(segment)));
+  run.state = upgrader_shm_get_state(segment);
+  run.state_read = true;
+  if (run.state == UPGRADER_STATE_FAILED || run.state == UPGRADER_STATE_FAILED2) {
+    vz_log_info("upgrader_state is failed\n");
+    *failure_id = -199;
+    return false;
+  }
+  run.image = upgrader_shm_rom(segment);
+  run.image_len = size - UPGRADER_SHM_ROM_OFFSET;
+  vz_log_debug("rom_addr:%x\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(run.image)));
+  return true;
+}
+
+}  // namespace
+
+bool GetRomImage(UpgradeRun &run, int *failure_id) {
+  if (run.shm_mode()) return GetSegmentImage(run, failure_id);
+  if (!run.rom_file.Map(run.rom_path)) {
+    *failure_id = 0;
+    return false;
+  }
+  run.image = run.rom_file.data();
+  run.image_len = run.rom_file.size();
+  return true;
+}
