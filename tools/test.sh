@@ -47,6 +47,9 @@ while IFS= read -r fuzzer; do
   rm -rf "$corpus"
 done < <(find "$build/host-asan" -name '*_fuzzer' -type f -executable)
 
+step "device sandbox: the whole system starts and takes its address"
+"$top/tools/sandbox/sandbox.sh" --build "$build/host" --state "$build/sandbox" --check 30
+
 step "host: all tests (ASan + UBSan)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

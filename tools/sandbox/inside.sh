@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs as process 1 of the sandbox's namespaces (started by sandbox.sh).
+set -euo pipefail
+top=$SANDBOX_TOP build=$SANDBOX_BUILD state=$SANDBOX_STATE check=$SANDBOX_CHECK
+dev=$state/device      # the device's own folders: /app, /config, /data, /tmp, /var
+rootfs=$state/rootfs   # what the device's programs see as /
+peer=$state/peer       # the LAN peer's files (DHCP and NTP server)
+# shellcheck source=tools/sandbox/lib.sh
+. "$top/tools/sandbox/lib.sh"
+
+# This namespace's own process list for the view.
+mount -t proc proc /proc
+make_device_tree
+make_rootfs
+make_lan
+seed_settings
+start_device
+
+trap 'stop_requested=1' INT TERM HUP
+stop_requested=0
+started=$(date +%s)
+while [ $stop_requested -eq 0 ]; do
+  sleep 1
+  if [ "$check" -gt 0 ]; then
+    [ $(( $(date +%s) - started )) -ge "$check" ] && break
+    continue
+  fi
+  printf '\033[H\033[2J'
+  show_view
+done
+show_view
+[ "$(status_key 19)" = 1 ]
