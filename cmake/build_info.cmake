@@ -15,3 +15,16 @@ function(panel_test name)
     PROPERTIES LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# panel_program_paths(HEADER NAME TARGET): generates HEADER defining
+# NAME_PATH (the target's file) and NAME_LAUNCHER (the emulator's words,
+# each quoted and followed by a comma; empty on the host), for tests that
+# start a program of the build: {NAME_LAUNCHER NAME_PATH, args...}.
+function(panel_program_paths header name target)
+  set(launcher "")
+  foreach(word ${CMAKE_CROSSCOMPILING_EMULATOR})
+    string(APPEND launcher "\"${word}\", ")
+  endforeach()
+  file(GENERATE OUTPUT ${header} CONTENT
+    "#define ${name}_PATH \"$<TARGET_FILE:${target}>\"\n#define ${name}_LAUNCHER ${launcher}\n")
+endfunction()

@@ -80,7 +80,7 @@ PeerProcess::PeerProcess(const TempRoot &root, const char *mode, int id) {
   std::string ready = root.path() + "/peer-" + tag + ".ready";
   record_ = root.path() + "/peer-" + tag + ".frames";
   std::string id_text = std::to_string(id);
-  std::vector<const char *> args = {IPC_TEST_LAUNCHER IPC_TEST_PEER, mode, id_text.c_str(),
+  std::vector<const char *> args = {IPC_TEST_PEER_LAUNCHER IPC_TEST_PEER_PATH, mode, id_text.c_str(),
                                      ready.c_str(), record_.c_str(), nullptr};
   char **argv = const_cast<char **>(args.data());
   if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv, environ) != 0) pid_ = -1;
