@@ -1,10 +1,11 @@
 #include "standins.h"
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,23 +81,30 @@ void KillAndReap(pid_t pid) {
   WaitFor([&] { return !Exists(pid); }, 2000);
 }
 
+// The text of a /proc file; "" when it is gone. Plain reads: a process that
+// ends mid-read makes the read fail, which a stream turns into an exception.
+std::string ProcText(const std::string &path) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[1024];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+
 // Processes of this test: children, or any whose command line names the root
 // (a shell that is about to start a stand-in included).
 std::vector<pid_t> OwnProcesses(const std::string &root) {
   std::vector<pid_t> pids;
   DIR *dir = opendir("/proc");
   if (!dir) return pids;
-  std::string self = std::to_string(getpid());
+  std::string parent_line = "\nPPid:\t" + std::to_string(getpid()) + "\n";
   while (const dirent *e = readdir(dir)) {
     if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
     std::string base = std::string("/proc/") + e->d_name;
-    std::ifstream cmd(base + "/cmdline");
-    std::string cmdline((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
-    bool mine = cmdline.find(root) != std::string::npos;
-    std::ifstream status(base + "/status");
-    for (std::string line; !mine && std::getline(status, line);) {
-      if (line.rfind("PPid:", 0) == 0) mine = line.substr(line.find_first_not_of(" \t", 5)) == self;
-    }
+    bool mine = ProcText(base + "/cmdline").find(root) != std::string::npos ||
+                ProcText(base + "/status").find(parent_line) != std::string::npos;
     if (mine) pids.push_back(atoi(e->d_name));
   }
   closedir(dir);
