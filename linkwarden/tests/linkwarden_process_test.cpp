@@ -18,6 +18,7 @@
 #include "config_keys.h"
 #include "daemon_path.h"
 #include "daemon_process.h"
+#include "proc_text.h"
 #include "ipc.h"
 #include "linkwarden_msg.h"
 #include "temp_root.h"
@@ -28,10 +29,8 @@ namespace {
 constexpr int kTestIpcId = 150;
 
 std::string ReadFile(const std::string &path) {
-  std::ifstream in(path);
-  std::string text;
-  std::getline(in, text, '\0');
-  return text;
+  std::string text = ProcText(path);
+  return text.substr(0, text.find('\0'));
 }
 
 std::set<std::string> ThreadNames(pid_t pid) {

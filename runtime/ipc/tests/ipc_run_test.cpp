@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ipc.h"
+#include "proc_text.h"
 #include "ipc_test_util.h"
 #include "vzlog.h"
 
@@ -38,9 +39,9 @@ bool ReaderThreadRuns() {
   DIR *dir = opendir("/proc/self/task");
   bool found = false;
   while (dirent *e = readdir(dir)) {
-    std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "IPCread_thread") found = true;
+    if (ProcText(std::string("/proc/self/task/") + e->d_name + "/comm") == "IPCread_thread\n") {
+      found = true;
+    }
   }
   closedir(dir);
   return found;

@@ -1,7 +1,5 @@
 #include "standins.h"
 
-#include <fcntl.h>
-
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -11,6 +9,7 @@
 #include <unistd.h>
 
 #include "alarms.h"
+#include "proc_text.h"
 #include "process_table.h"
 #include "vzlib.h"
 #include "vzlog.h"
@@ -79,18 +78,6 @@ void KillAndReap(pid_t pid) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   WaitFor([&] { return !Exists(pid); }, 2000);
-}
-
-// The text of a /proc file; "" when it is gone. Plain reads: a process that
-// ends mid-read makes the read fail, which a stream turns into an exception.
-std::string ProcText(const std::string &path) {
-  std::string text;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buf[1024];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-  close(fd);
-  return text;
 }
 
 // Processes of this test: children, or any whose command line names the root
