@@ -317,8 +317,8 @@ void CDstHandle::HandleSettingChanged(int forced) {
         memcmp(&info, &m_dstInfo, sizeof info) == 0) {
       return;
     }
-    // The clock keeps what it carries; the next application starts afresh.
-    if (auto_time != m_bAutoTime) m_iAppliedOffset = 0;
+    // The clock keeps what it carries, the applied offset included, so a
+    // switch turned off and on again does not add the offset twice.
     m_dstInfo = info;
     m_bAutoTime = auto_time;
     m_iDstMode = mode;

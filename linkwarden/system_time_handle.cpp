@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kBusyClockHeld = 3;
 constexpr int kWorkTickDivider = 2;
+constexpr int kSetFailLogPeriod = 60;  // uptime seconds
 
 bool RtcFieldsValid(const RtcTime &r) {
   int year = r.century * 100 + r.year;
@@ -39,7 +40,8 @@ void CSystemTimeHandle::DestroyInstance() {
   s_pInstance = nullptr;
 }
 
-CSystemTimeHandle::CSystemTimeHandle() : m_iCntTimerBase(-1) {}
+CSystemTimeHandle::CSystemTimeHandle()
+    : m_iCntTimerBase(-1), m_bSetFailLogged(false), m_iSetFailLogUptime(0) {}
 
 CSystemTimeHandle::~CSystemTimeHandle() {}
 
@@ -58,15 +60,26 @@ bool CSystemTimeHandle::WorkTickDue() {
   return true;
 }
 
+bool CSystemTimeHandle::SetFailureLogDue() {
+  int now = vz_get_uptime_seconds();
+  if (m_bSetFailLogged && now - m_iSetFailLogUptime < kSetFailLogPeriod) return false;
+  m_bSetFailLogged = true;
+  m_iSetFailLogUptime = now;
+  return true;
+}
+
 bool CSystemTimeHandle::SetClock(TimeSample *t) {
   t->tv_sec += vz_get_uptime_seconds() - t->nUptime;
   struct timeval value;
   value.tv_sec = t->tv_sec;
   value.tv_usec = t->tv_usec;
   if (clock_wall_set(&value) != 0) {
-    vz_log_err("%s %d: set system time failed! sec<%d>", "HandleTimerBase", 112, t->tv_sec);
+    if (SetFailureLogDue()) {
+      vz_log_err("%s %d: set system time failed! sec<%d>", "HandleTimerBase", 112, t->tv_sec);
+    }
     return false;
   }
+  m_bSetFailLogged = false;
   return true;
 }
 

@@ -31,10 +31,14 @@ class CSystemTimeHandle {
   // Sets the clock to the sample moved by the uptime passed since it was
   // taken; false when the clock could not be set.
   bool SetClock(TimeSample *t);
+  // A clock that stays unsettable is logged once per minute, not per tick.
+  bool SetFailureLogDue();
 
   static CSystemTimeHandle *s_pInstance;
 
   int m_iCntTimerBase;
+  bool m_bSetFailLogged;
+  int m_iSetFailLogUptime;
 };
 
 #endif

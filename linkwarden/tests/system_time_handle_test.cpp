@@ -216,6 +216,58 @@ TEST_F(SystemTimeTest, DaylightSavingStartsAndEndsExactlyOnce) {
   EXPECT_TRUE(NewSettings().empty()) << "oscillates after the end";
 }
 
+TEST_F(SystemTimeTest, AutomaticTimeOffAndOnInSummerKeepsOneDaylightSavingOffset) {
+  Start(1, "GMT+1:00", 1);
+  SetClock(WallSeconds(2024, 7, 1, 12));
+  Ticks(2);
+  ASSERT_EQ(NewSettings().size(), 1u);  // 13:00, daylight saving in force
+  for (int auto_time : {0, 1}) {
+    cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_AUTO_TIME, auto_time);
+    clock()->OnTimeZoneChanged();
+    ConsumeCycle();
+    Ticks(40);
+  }
+  EXPECT_TRUE(NewSettings().empty()) << "the clock already carries the offset";
+  EXPECT_EQ(CDstHandle::Instance()->AppliedOffset(), 3600);
+  EXPECT_EQ(Status(STATUS_KEY_DST_ACTIVE), 1);
+
+  // Autumn comes while the switch is off: switching on takes the offset out.
+  cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_AUTO_TIME, 0);
+  clock()->OnTimeZoneChanged();
+  SetClock(WallSeconds(2024, 11, 1, 13));
+  cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_AUTO_TIME, 1);
+  clock()->OnTimeZoneChanged();
+  ConsumeCycle();
+  Ticks(40);
+  std::vector<long> set = NewSettings();
+  ASSERT_EQ(set.size(), 1u);
+  EXPECT_NEAR(set[0], WallSeconds(2024, 11, 1, 12), 1);
+  EXPECT_EQ(Status(STATUS_KEY_DST_ACTIVE), 0);
+}
+
+TEST_F(SystemTimeTest, ClockThatCannotBeSetLogsOncePerMinute) {
+  Start(1, "GMT+1:00");
+  SetClock(WallSeconds(2024, 7, 1, 12));
+  BlockClock();
+  ChangeZone("GMT+2:00");
+  const std::string failed = "HandleTimerBase 112: set system time failed!";
+  auto count = [&] {
+    int n = 0;
+    for (const std::string &line : root_.Lines("/var/log/messages")) {
+      if (line.find(failed) != std::string::npos) n++;
+    }
+    return n;
+  };
+  Ticks(100);
+  EXPECT_EQ(count(), 1);
+  g_fakeUptime += 59;
+  Ticks(100);
+  EXPECT_EQ(count(), 1);
+  g_fakeUptime += 1;
+  Ticks(100);
+  EXPECT_EQ(count(), 2);
+}
+
 TEST_F(SystemTimeTest, AutomaticTimeOffLeavesTheClockAlone) {
   Start(0, "GMT+1:00", 1);
   SetClock(WallSeconds(2024, 7, 1, 12));
