@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kMinIntervalSeconds = 3600;
+// A longer interval would overflow the tick count of its checks.
+constexpr int kMaxIntervalSeconds = 7 * 24 * 3600;
+constexpr int kTicksPerTwoSeconds = 5;
 constexpr int kNtpPort = 123;
 constexpr int kShortPauseAttempts = 10;  // attempts 0-10 pause 5 s, later ones 60 s
 constexpr int kShortPause = 5;
@@ -84,20 +87,26 @@ void CNtpHandle::NtpTick() {
   if (CheckNtpTimeCycle() == 1) StartNtpThread();
 }
 
+int CNtpHandle::NtpInterval() const {
+  int interval = vz_atoi(m_stNtpInfo.szInterval);  // saturates at the int range
+  if (interval <= kMinIntervalSeconds) return kMinIntervalSeconds;
+  if (interval > kMaxIntervalSeconds) return kMaxIntervalSeconds;
+  return interval;
+}
+
 int CNtpHandle::CheckNtpTimeCycle() {
   m_iCntTimeOut--;
   if (m_iCntTimeOut > 0) return 0;
   int uptime = vz_get_uptime_seconds();
-  int interval = vz_atoi(m_stNtpInfo.szInterval);
-  if (interval <= kMinIntervalSeconds) interval = kMinIntervalSeconds;
+  int interval = NtpInterval();
   if (m_iLastCycleUptime > 0 && uptime > m_iLastCycleUptime &&
       uptime - m_iLastCycleUptime < interval) {
-    m_iCntTimeOut = 5 * ((interval - (uptime - m_iLastCycleUptime)) / 2);
+    m_iCntTimeOut = kTicksPerTwoSeconds * ((interval - (uptime - m_iLastCycleUptime)) / 2);
     vz_log_err("%s %d: m_iCntTimeOut(%d)", "CheckNtpTimeCycle", 105, m_iCntTimeOut);
     return 0;
   }
   m_iLastCycleUptime = uptime;
-  m_iCntTimeOut = 5 * (interval / 2);
+  m_iCntTimeOut = kTicksPerTwoSeconds * (interval / 2);
   vz_log_err("%s %d: m_iCntTimeOut(%d)", "CheckNtpTimeCycle", 99, m_iCntTimeOut);
   return 1;
 }

@@ -46,6 +46,8 @@ class CNtpHandle {
   CNtpHandle &operator=(const CNtpHandle &) = delete;
 
   void ForceCycle();
+  // The interval text in seconds, bounded to one hour ... one week.
+  int NtpInterval() const;
   // Copies one server name under the mutex.
   void CopyServers(char *server1, char *server2, int size);
   // A pause of seconds one-second sleeps; false when told to quit.

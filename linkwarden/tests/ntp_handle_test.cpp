@@ -77,15 +77,24 @@ TEST_F(NtpHandleTest, IntervalIsAtLeastOneHourAndChecksHalveTheRest) {
   const struct {
     const char *interval;
     int seconds;
-  } cases[] = {{"", 3600}, {"abc", 3600}, {"60", 3600}, {"3600", 3600}, {"7200", 7200}};
+  } cases[] = {{"", 3600},          {"abc", 3600},         {"60", 3600},
+               {"3600", 3600},      {"7200", 7200},        {"604800", 604800},
+               {"604801", 604800},  {"1000000000", 604800}, {"2147483647", 604800},
+               {"99999999999", 604800}};
   for (const auto &c : cases) {
     Settings(1, c.interval);
     CNtpHandle::DestroyInstance();
     ntp()->LoadNtpInfo();
     int start = g_fakeUptime;
+    size_t checks_before = CheckCounts().size();
     ASSERT_EQ(ntp()->CheckNtpTimeCycle(), 1) << "the first check starts a cycle at once";
     EXPECT_TRUE(Logged("CheckNtpTimeCycle 99: m_iCntTimeOut(" + std::to_string(5 * (c.seconds / 2)) + ")"));
-    EXPECT_EQ(RunUntilCycle(), start + c.seconds) << c.interval;
+    EXPECT_EQ(RunUntilCycle(5 * c.seconds + 10), start + c.seconds) << c.interval;
+    std::vector<int> counts = CheckCounts();
+    // The checks halve what remains: a few dozen per cycle, never negative
+    // (0 in the last seconds, when they follow tick by tick).
+    EXPECT_LT(counts.size() - checks_before, 40u) << c.interval;
+    for (size_t i = checks_before; i < counts.size(); i++) EXPECT_GE(counts[i], 0) << c.interval;
   }
   // Default interval: checks after 1800 s, 2700 s, 3150 s ... of uptime,
   // each waiting half of what remains.
