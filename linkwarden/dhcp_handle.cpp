@@ -95,8 +95,9 @@ void CDhcpHandle::OnDhcpFailed() {
   char ifname[16] = {0};
   file->GetIfName(ifname, sizeof ifname);
   char command[64] = {0};
-  snprintf(command, sizeof command, "ifconfig %s 0.0.0.1", ifname);
-  vz_system_ex(command, 5, 2);
+  if (CFileHandle::ComposeClearIpCommand(ifname, command, sizeof command) == 0) {
+    vz_system_ex(command, 5, 2);
+  }
   CApipaHandle::Instance()->TriggerApipa();
 }
 

@@ -1,6 +1,5 @@
 // CDhcpHandle::get_ip_callback_ex: puts a lease on the interface and into
 // the status keys.
-#include <cstdio>
 #include <cstring>
 
 #include "apipa_handle.h"
@@ -72,13 +71,12 @@ void BuildCommands(const char *ip, const LeaseText &mask, const LeaseText &gatew
                    LeaseCommands *cmds) {
   char ifname[16] = {0};
   CFileHandle::Instance()->GetIfName(ifname, sizeof ifname);
-  snprintf(cmds->address, sizeof cmds->address, "/sbin/ifconfig %s %s", ifname, ip);
+  CFileHandle::ComposeAddressCommand(ifname, ip, cmds->address, sizeof cmds->address);
   if (mask.text[0]) {
-    snprintf(cmds->netmask, sizeof cmds->netmask, "/sbin/ifconfig %s netmask %s", ifname,
-             mask.text);
+    CFileHandle::ComposeNetmaskCommand(ifname, mask.text, cmds->netmask, sizeof cmds->netmask);
   }
   if (gateway.text[0]) {
-    snprintf(cmds->gateway, sizeof cmds->gateway, "route add default gw %s", gateway.text);
+    CFileHandle::ComposeDefaultRouteCommand(gateway.text, cmds->gateway, sizeof cmds->gateway);
   }
 }
 
@@ -92,7 +90,7 @@ bool InterfaceShows(const char *ip) {
 
 void ApplyLease(const char *ip, const LeaseCommands &cmds) {
   for (int attempt = 0; attempt < kApplyAttempts; ++attempt) {
-    if (InterfaceShows(ip)) return;
+    if (InterfaceShows(ip) || !cmds.address[0]) return;
     vz_system_ex(cmds.address, 5, 2);
     vz_log_debug("%s, Run set ip command: %s", kFunc, cmds.address);
     if (cmds.netmask[0]) {

@@ -145,21 +145,6 @@ int CFileHandle::WriteDhcpOptionIni(const char *section, const char *key, const 
   return 0;
 }
 
-int CFileHandle::ClearInterfaceIp(const char *ifname) {
-  char command[256] = {0};
-  snprintf(command, sizeof command, "ifconfig %s 0.0.0.1", ifname ? ifname : "");
-  vz_system_ex(command, 3, 3);
-  return 0;
-}
-
-int CFileHandle::SetInterfaceUp(const char *ifname, int up) {
-  char command[256] = {0};
-  snprintf(command, sizeof command, up ? "ifconfig %s up" : "ifconfig %s down",
-           ifname ? ifname : "");
-  vz_system_ex(command, 3, 3);
-  return 0;
-}
-
 char *CFileHandle::StrTrimCRLF(char *text) {
   if (!text) {
     vz_log_err("%s failed, input pSrcStr is NULL.", "StrTrimCRLF");

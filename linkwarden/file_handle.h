@@ -98,9 +98,20 @@ class CFileHandle {
   int GetBusyStatus();
   int GetDhcpCustomOption();
   int WriteDhcpOptionIni(const char *section, const char *key, const char *value);
+  char *StrTrimCRLF(char *text);
+
+  // Interface commands (file_handle_commands.cpp). Each Compose* writes one
+  // command line into buf and returns 0, or -1 with buf empty when a value is
+  // not an interface name or a dotted IPv4 address, or the line does not fit.
+  // The runners return -1 without running anything for a refused value.
+  static int ComposeClearIpCommand(const char *ifname, char *buf, int size);
+  static int ComposeLinkCommand(const char *ifname, int up, char *buf, int size);
+  static int ComposeAddressCommand(const char *ifname, const char *ip, char *buf, int size);
+  static int ComposeNetmaskCommand(const char *ifname, const char *mask, char *buf, int size);
+  static int ComposeDefaultRouteCommand(const char *gateway, char *buf, int size);
+  // "ifconfig %s 0.0.0.1" and "ifconfig %s up|down", run with (3, 3).
   int ClearInterfaceIp(const char *ifname);
   int SetInterfaceUp(const char *ifname, int up);
-  char *StrTrimCRLF(char *text);
 
   // Kept for the class's completeness; no caller in the daemon.
   int GetDhcpOptionInfo(DhcpOptionInfo *info);

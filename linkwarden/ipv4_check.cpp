@@ -1,4 +1,4 @@
-// Checks on address texts that reach shell command lines.
+// Checks on address and interface texts that reach shell command lines.
 #include "ipv4_check.h"
 
 #include <arpa/inet.h>
@@ -19,4 +19,17 @@ bool IsDottedIpv4(const char *text) {
   }
   struct in_addr addr;
   return dots == 3 && inet_pton(AF_INET, text, &addr) == 1;
+}
+
+bool IsInterfaceName(const char *text) {
+  if (!text || !text[0] || text[0] == '-') return false;
+  size_t n = strlen(text);
+  if (n > 15) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
 }

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "apipa_handle.h"
@@ -90,10 +89,10 @@ int CNetStatusHandle::Run() {
 void CNetStatusHandle::HandleWifiModeLink(int link) {
   m_iLastLinkStatus = -1;
   if (link == m_iLastWifiModeLink) return;
-  if (link == 0) {
-    vz_system_100ms_ex("ifconfig br0 down", 2, 1);
-  } else if (link == 1) {
-    vz_system_100ms_ex("ifconfig br0 up", 2, 1);
+  char command[64] = {0};
+  if ((link == 0 || link == 1) &&
+      CFileHandle::ComposeLinkCommand("br0", link, command, sizeof command) == 0) {
+    vz_system_100ms_ex(command, 2, 1);
   }
   m_iLastWifiModeLink = link;
 }
@@ -139,8 +138,6 @@ void CNetStatusHandle::OnWiredLinkDown() {
   file->ClearNetStatus();
   char ifname[16] = {0};
   file->GetIfName(ifname, sizeof ifname);
-  char command[256] = {0};
-  snprintf(command, sizeof command, "ifconfig %s 0.0.0.1", ifname);
-  vz_system_ex(command, 3, 3);
+  file->ClearInterfaceIp(ifname);
   CApipaHandle::Instance()->TriggerApipa();
 }
