@@ -138,7 +138,7 @@ void CDhcpHandle::get_ip_callback_ex(const char *ip, const char *mask, const cha
     vz_log_debug("Current IP and gateway and dns is not change, exit.");
     return;
   }
-  if (CNetStatusHandle::Instance()->IsNetworkOn() == 0) {
+  if (CNetStatusHandle::Instance()->IsNetworkOn() == CNetStatusHandle::kLinkDown) {
     vz_log_debug("get_ip_callback, Current network is off, exit.");
     return;
   }

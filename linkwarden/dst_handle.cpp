@@ -154,7 +154,7 @@ void CDstHandle::LoadDstSettings() {
 
 int CDstHandle::CheckDstRule() {
   TimeSample now = WallClockSample();
-  return GetTimeStatus(&now) == -1 ? -1 : 0;
+  return GetTimeStatus(&now) == kRuleUnusable ? -1 : 0;
 }
 
 int CDstHandle::IsLeapYear(int year) {
@@ -212,7 +212,7 @@ long CDstHandle::CalculateSecondByWeek(const char *rule, const TimeSample *t) {
 }
 
 int CDstHandle::GetTimeStatus(const TimeSample *t) {
-  if (!t) return -1;
+  if (!t) return kRuleUnusable;
   long start, end;
   if (m_dstInfo.nType == 0) {
     start = CalculateSecondByDay(m_dstInfo.szStart, t);
@@ -222,16 +222,16 @@ int CDstHandle::GetTimeStatus(const TimeSample *t) {
     end = CalculateSecondByWeek(m_dstInfo.szEnd, t);
   } else {
     vz_log_err("%s %d: m_dstInfo.type(%d) no support!", "GetTimeStatus", 326, m_dstInfo.nType);
-    return -1;
+    return kRuleUnusable;
   }
   if (start < 0 || end < 0 || start == end) {
     vz_log_err("%s %d: lDtsStartTime(%d) or lDtsEndTime(%d) invalid!!!", "GetTimeStatus", 334,
                static_cast<int>(start), static_cast<int>(end));
-    return -1;
+    return kRuleUnusable;
   }
   long now = t->tv_sec;
   bool inside = start < end ? (now >= start && now < end) : (now >= start || now < end);
-  return inside ? 0 : 1;
+  return inside ? kInsideDst : kOutsideDst;
 }
 
 bool CDstHandle::DstTickCountdown() {
@@ -251,8 +251,8 @@ void CDstHandle::DstTick() {
   // The rule is tested against standard time.
   if (m_iAppliedOffset != 0) now.tv_sec -= m_iAppliedOffset;
   int s = GetTimeStatus(&now);
-  if (s == 0 && m_iAppliedOffset != m_iDstOffset) m_bChanged = 1;
-  if (s == 1 && m_iAppliedOffset != 0) m_bChanged = 1;
+  if (s == kInsideDst && m_iAppliedOffset != m_iDstOffset) m_bChanged = 1;
+  if (s == kOutsideDst && m_iAppliedOffset != 0) m_bChanged = 1;
 }
 
 int CDstHandle::IsDstChangePending() { return m_bAutoTime && m_bChanged ? 1 : 0; }
@@ -277,14 +277,14 @@ int CDstHandle::ApplyDst(TimeSample *t, int reset) {
     return 0;
   }
   int s = GetTimeStatus(&c);
-  if (s == 0) {
+  if (s == kInsideDst) {
     if (m_iAppliedOffset == m_iDstOffset) return -1;
     t->tv_sec += m_iDstOffset - m_iAppliedOffset;
     m_iAppliedOffset = m_iDstOffset;
     SetDstActive(1);
     return 0;
   }
-  if (s == 1 || s == -1) {
+  if (s == kOutsideDst || s == kRuleUnusable) {
     if (m_iAppliedOffset == 0) return -1;
     t->tv_sec -= m_iAppliedOffset;
     m_iAppliedOffset = 0;

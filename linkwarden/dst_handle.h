@@ -13,6 +13,9 @@ class CDstHandle {
   static void DestroyInstance();
   virtual ~CDstHandle();
 
+  // Results of GetTimeStatus.
+  enum TimeStatus : int { kRuleUnusable = -1, kInsideDst = 0, kOutsideDst = 1 };
+
   // Start-up load, on the main thread before the queue thread exists.
   void LoadDstSettings();
   // Reload after a change of section 9 (forced 0) or only mark a change.
@@ -26,7 +29,7 @@ class CDstHandle {
   int ApplyDstIfEnabled(TimeSample *t, int reset);
   int IsZoneNameChanged();
 
-  // 0 inside the period, 1 outside, -1 when the rule cannot be evaluated.
+  // A TimeStatus: inside the period, outside, or the rule cannot be evaluated.
   int GetTimeStatus(const TimeSample *t);
   // The rule date of the clock value's year in clock seconds, or -1.
   long CalculateSecondByDay(const char *rule, const TimeSample *t);

@@ -45,7 +45,7 @@ void CNetStatusHandle::DestroyInstance() {
 }
 
 CNetStatusHandle::CNetStatusHandle()
-    : m_iLastLinkStatus(-1), m_bIpSaved(0), m_iLastWifiModeLink(-1) {
+    : m_iLastLinkStatus(kNotPolled), m_bIpSaved(0), m_iLastWifiModeLink(kNotPolled) {
   memset(m_szSavedIp, 0, sizeof m_szSavedIp);
 }
 
@@ -70,7 +70,7 @@ int CNetStatusHandle::Run() {
   while (get_quitflag() == 0) {
     if (WifiIsPrimary()) {
       postStart();
-      m_iLastLinkStatus = -1;
+      m_iLastLinkStatus = kNotPolled;
       usleep(kPassPeriodUs);
       HandleWifiModeLink(file->GetWiredLinkStatus());
       continue;
@@ -87,10 +87,10 @@ int CNetStatusHandle::Run() {
 }
 
 void CNetStatusHandle::HandleWifiModeLink(int link) {
-  m_iLastLinkStatus = -1;
+  m_iLastLinkStatus = kNotPolled;
   if (link == m_iLastWifiModeLink) return;
   char command[64] = {0};
-  if ((link == 0 || link == 1) &&
+  if ((link == kLinkDown || link == kLinkUp) &&
       CFileHandle::ComposeLinkCommand("br0", link, command, sizeof command) == 0) {
     vz_system_100ms_ex(command, 2, 1);
   }
@@ -112,13 +112,13 @@ int CNetStatusHandle::HandleWiredLink(int link) {
     return 0;
   }
   // A negative busy status counts as above 1.
-  if (link == 0 && static_cast<unsigned>(file->GetBusyStatus()) > 1) {
+  if (link == kLinkDown && static_cast<unsigned>(file->GetBusyStatus()) > 1) {
     cfg_get_string(CONFIG_SECTION_STATUS, STATUS_KEY_IP, m_szSavedIp, sizeof m_szSavedIp, "");
     cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_IP, "0.0.0.0");
     m_bIpSaved = 1;
     return 0;
   }
-  if (link == 1) {
+  if (link == kLinkUp) {
     OnWiredLinkUp();
   } else {
     OnWiredLinkDown();

@@ -11,10 +11,14 @@ class CNetStatusHandle {
   static void DestroyInstance();
   virtual ~CNetStatusHandle();
 
+  // Values of the wired link state m_iLastLinkStatus (an int, as the link
+  // reads and IsNetworkOn give it).
+  enum LinkStatus : int { kNotPolled = -1, kLinkDown = 0, kLinkUp = 1 };
+
   // The wired-link loop; returns the quit flag once it is set.
   int Run();
   // With Wi-Fi primary the Wi-Fi link state (1, 0 or 3), else the wired
-  // link of the last pass (-1 none yet, 0, 1). Only 0 means off.
+  // link of the last pass (a LinkStatus). Only 0 (kLinkDown) means off.
   int IsNetworkOn();
 
   // One pass with the wired side primary, for the link just read. Returns 1

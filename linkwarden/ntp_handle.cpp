@@ -55,13 +55,13 @@ void CNtpHandle::DestroyInstance() {
 
 CNtpHandle::CNtpHandle()
     : m_pResultMutex(vz_mutex_create()),
-      m_iSyncState(-1),
+      m_iSyncState(kSyncIdle),
       m_bStop(0),
       m_iThreadTid(0),
       m_iCntTimeOut(-1),
       m_iLastCycleUptime(0),
       m_iAppliedTzOffset(0),
-      m_iResultType(-1) {
+      m_iResultType(kNoResult) {
   memset(&m_stNtpInfo, 0, sizeof m_stNtpInfo);
   memset(&m_stResult, 0, sizeof m_stResult);
 }
@@ -153,7 +153,7 @@ bool CNtpHandle::Pause(int seconds, int quit_line) {
 
 int CNtpHandle::SyncNtpTime() {
   vz_log_debug("Start NTP...");
-  m_iSyncState = 1;
+  m_iSyncState = kSyncQuerying;
   m_iThreadTid = vz_thread_gettid();
   char server1[kServerSize], server2[kServerSize];
   CopyServers(server1, server2, kServerSize);
@@ -196,8 +196,8 @@ int CNtpHandle::SyncNtpTime() {
   }
   {
     MutexLock lock(m_pResultMutex);
-    m_iSyncState = 0;
-    m_iResultType = 0;
+    m_iSyncState = kSyncResultStored;
+    m_iResultType = kNtpResult;
     m_stResult = r;
   }
   vz_log_debug("End NTP.");
@@ -214,7 +214,7 @@ int CNtpHandle::IsNtpThreadQuit() {
 }
 
 int CNtpHandle::HasNtpResult() {
-  return m_stNtpInfo.nEnable && (m_iSyncState == 0 || m_bStop) ? 1 : 0;
+  return m_stNtpInfo.nEnable && (m_iSyncState == kSyncResultStored || m_bStop) ? 1 : 0;
 }
 
 int CNtpHandle::CheckNtpTime(TimeSample *t) {
@@ -223,7 +223,7 @@ int CNtpHandle::CheckNtpTime(TimeSample *t) {
     return -1;
   }
   MutexLock lock(m_pResultMutex);
-  if (m_iResultType == 1) {
+  if (m_iResultType == kZoneChange) {
     struct timeval now;
     if (clock_wall_get(&now) != 0) return -1;
     t->tv_sec = static_cast<int32_t>(now.tv_sec) +
@@ -233,7 +233,7 @@ int CNtpHandle::CheckNtpTime(TimeSample *t) {
     t->nUptime = vz_get_uptime_seconds();
     return 0;
   }
-  if (m_iResultType == 0) {
+  if (m_iResultType == kNtpResult) {
     *t = m_stResult;
     t->tv_sec += m_stNtpInfo.nTimeZoneOffset;
     m_iAppliedTzOffset = m_stNtpInfo.nTimeZoneOffset;
@@ -249,9 +249,9 @@ int CNtpHandle::GetNtpResultState() {
 
 void CNtpHandle::ResetNtpResult() {
   MutexLock lock(m_pResultMutex);
-  m_iSyncState = -1;
+  m_iSyncState = kSyncIdle;
   m_bStop = 0;
-  m_iResultType = -1;
+  m_iResultType = kNoResult;
   memset(&m_stResult, 0, sizeof m_stResult);
 }
 
@@ -297,7 +297,7 @@ void CNtpHandle::OnNtpSettingChanged(int forced) {
     if (zone) {
       MutexLock lock(m_pResultMutex);
       m_bStop = 1;
-      m_iResultType = 1;
+      m_iResultType = kZoneChange;
     }
     if (server1 || server2 || offset || interval) ForceCycle();
     return;

@@ -15,6 +15,11 @@ class CNtpHandle {
   static void DestroyInstance();
   virtual ~CNtpHandle();
 
+  // Values of m_iSyncState.
+  enum SyncState : int { kSyncIdle = -1, kSyncResultStored = 0, kSyncQuerying = 1 };
+  // Values of m_iResultType, the kind of hand-over to the clock code.
+  enum ResultType : int { kNoResult = -1, kNtpResult = 0, kZoneChange = 1 };
+
   // Start-up copy of the settings, on the main thread.
   void LoadNtpInfo();
   // First step of every work tick: starts a query thread when a cycle is due
@@ -31,6 +36,7 @@ class CNtpHandle {
   // 0 with t filled (UTC plus the zone offset, or the clock moved by the
   // change of zone offset), or -1.
   int CheckNtpTime(TimeSample *t);
+  // A ResultType.
   int GetNtpResultState();
   void ResetNtpResult();
   void OnNtpSettingChanged(int forced);

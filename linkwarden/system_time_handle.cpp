@@ -98,12 +98,13 @@ void CSystemTimeHandle::HandleTimerBase() {
   CDstHandle::AppliedState dst_before = dst->SaveApplied();
   int tz_before = ntp->AppliedTzOffset();
   bool ntp_route = ntp->HasNtpResult() != 0;
-  int state = -1;
+  int state = CNtpHandle::kNoResult;
   if (ntp_route) {
     if (ntp->CheckNtpTime(&s) != 0) return;
     vz_log_err("%s %d ", "HandleTimerBase", 86);
     state = ntp->GetNtpResultState();
-    dst->ApplyDstIfEnabled(&s, state == 0 ? 1 : 0);
+    // A fresh NTP result carries no daylight-saving offset yet.
+    dst->ApplyDstIfEnabled(&s, state == CNtpHandle::kNtpResult ? 1 : 0);
   } else {
     if (!dst->IsDstChangePending()) return;
     s = WallClockSample();
@@ -122,7 +123,7 @@ void CSystemTimeHandle::HandleTimerBase() {
     CMessageHandle::SendStatusChangeMsg(NETWORK_STATE_OBTAINING);
     return;
   }
-  if (state == 1) {
+  if (state == CNtpHandle::kZoneChange) {
     CMessageHandle::SendStatusChangeMsg(NETWORK_STATE_OBTAINING);
     CMessageHandle::SetFirstNtpSync(0);
   } else if (CMessageHandle::GetFirstNtpSync() == 1) {
