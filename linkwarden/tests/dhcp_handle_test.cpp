@@ -14,6 +14,7 @@
 #include "message_handle.h"
 #include "net_status_handle.h"
 #include "status_listener.h"
+#include "singleton_fixture.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
@@ -24,18 +25,12 @@ const char kMask[] = "255.255.255.0";
 const char kGateway[] = "10.77.0.1";
 const char kDns[] = "10.77.0.53";
 
-class DhcpHandleTest : public ::testing::Test {
+class DhcpHandleTest : public SingletonFixture {
  protected:
   void SetUp() override {
-    vz_log_reset_level(7);
+    SingletonFixture::SetUp();
     root_.ScriptCommand("*ifconfig *", 0);
     root_.ScriptCommand("route *", 0);
-  }
-  void TearDown() override {
-    CDhcpHandle::DestroyInstance();
-    CNetStatusHandle::DestroyInstance();
-    CFileHandle::DestroyInstance();
-    CMessageHandle::DestroyInstance();
   }
   std::vector<std::string> Commands() { return root_.Lines("/var/log/commands"); }
   bool LoggedError(const std::string &text) {
@@ -50,7 +45,6 @@ class DhcpHandleTest : public ::testing::Test {
     return out;
   }
 
-  TempRoot root_;
   StatusListener listener_;
 };
 

@@ -8,24 +8,21 @@
 
 #include "cfg.h"
 #include "config_keys.h"
+#include "singleton_fixture.h"
 #include "temp_root.h"
 #include "vzlog.h"
 #include "wall_time.h"
 
 namespace {
 
-class DstHandleTest : public ::testing::Test {
+class DstHandleTest : public SingletonFixture {
  protected:
   void SetUp() override {
+    SingletonFixture::SetUp();
     ForceDaylightSavingZone();
-    vz_log_reset_level(7);
   }
-  void TearDown() override { CDstHandle::DestroyInstance(); }
 
   CDstHandle *dst() { return CDstHandle::Instance(); }
-  bool Logged(const std::string &text) {
-    return root_.Read("/var/log/messages").find(text) != std::string::npos;
-  }
   // A rule by hand (mode 1), loaded as at start.
   void ManualRule(int type, const char *start, const char *end, const char *offset,
                   int auto_time = 1) {
@@ -38,8 +35,6 @@ class DstHandleTest : public ::testing::Test {
     dst()->LoadDstSettings();
   }
   int DstActive() { return cfg_get_int(CONFIG_SECTION_STATUS, STATUS_KEY_DST_ACTIVE, -1); }
-
-  TempRoot root_;
 };
 
 struct RuleCase {

@@ -10,21 +10,19 @@
 #include "ipc_entry.h"
 #include "linkwarden_msg.h"
 #include "message_handle.h"
+#include "singleton_fixture.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
 namespace {
 
-class DumpNetStatusTest : public ::testing::Test {
+class DumpNetStatusTest : public SingletonFixture {
  protected:
   void SetUp() override {
+    SingletonFixture::SetUp();
     vz_log_init("lw_dump_test", 7);
-    vz_log_reset_level(7);
   }
-  void TearDown() override { CMessageHandle::DestroyInstance(); }
   std::string Log() { return root_.Read("/var/log/messages"); }
-
-  TempRoot root_;
 };
 
 TEST_F(DumpNetStatusTest, LogsStateAndAddresses) {

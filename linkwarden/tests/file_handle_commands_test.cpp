@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_root.h"
-#include "vzlog.h"
+#include "singleton_fixture.h"
 
 namespace {
 
@@ -33,9 +32,9 @@ int Compose(const CommandCase &c, char *buf, int size) {
   return -1;
 }
 
-TEST(FileHandleCommandsTest, LinesAreExactAndUncheckedValuesAreRefused) {
-  TempRoot root;
-  vz_log_reset_level(7);
+using FileHandleCommandsTest = SingletonFixture;
+
+TEST_F(FileHandleCommandsTest, LinesAreExactAndUncheckedValuesAreRefused) {
   const CommandCase cases[] = {
       {kClearIp, "br0", nullptr, "ifconfig br0 0.0.0.1"},
       {kClearIp, "br0.4094", nullptr, "ifconfig br0.4094 0.0.0.1"},
@@ -68,12 +67,10 @@ TEST(FileHandleCommandsTest, LinesAreExactAndUncheckedValuesAreRefused) {
     EXPECT_EQ(result, c.expected[0] ? 0 : -1) << c.expected << " " << (c.ifname ? c.ifname : "-");
     EXPECT_STREQ(buf, c.expected) << (c.ifname ? c.ifname : "-") << " " << (c.value ? c.value : "-");
   }
-  EXPECT_NE(root.Read("/var/log/messages").find("refuse command, bad interface <br0;reboot>"),
-            std::string::npos);
+  EXPECT_TRUE(Logged("refuse command, bad interface <br0;reboot>"));
 }
 
-TEST(FileHandleCommandsTest, LineThatDoesNotFitIsRefusedNotCut) {
-  TempRoot root;
+TEST_F(FileHandleCommandsTest, LineThatDoesNotFitIsRefusedNotCut) {
   char small[21];  // "ifconfig br0 0.0.0.1" and its end
   EXPECT_EQ(CFileHandle::ComposeClearIpCommand("br0", small, sizeof small), 0);
   EXPECT_STREQ(small, "ifconfig br0 0.0.0.1");
@@ -81,18 +78,16 @@ TEST(FileHandleCommandsTest, LineThatDoesNotFitIsRefusedNotCut) {
   EXPECT_STREQ(small, "");
 }
 
-TEST(FileHandleCommandsTest, RunnersRunTheLineOnceAndNothingForARefusedName) {
-  TempRoot root;
-  root.ScriptCommand("ifconfig *", 0);
+TEST_F(FileHandleCommandsTest, RunnersRunTheLineOnceAndNothingForARefusedName) {
+  root_.ScriptCommand("ifconfig *", 0);
   EXPECT_EQ(CFileHandle::Instance()->ClearInterfaceIp("wlan0"), 0);
   EXPECT_EQ(CFileHandle::Instance()->SetInterfaceUp("br0", 1), 0);
   EXPECT_EQ(CFileHandle::Instance()->SetInterfaceUp("wlan0", 0), 0);
   EXPECT_EQ(CFileHandle::Instance()->ClearInterfaceIp("wlan0 up;"), -1);
   EXPECT_EQ(CFileHandle::Instance()->SetInterfaceUp(nullptr, 1), -1);
-  EXPECT_EQ(root.Lines("/var/log/commands"),
+  EXPECT_EQ(root_.Lines("/var/log/commands"),
             (std::vector<std::string>{"ifconfig wlan0 0.0.0.1", "ifconfig br0 up",
                                       "ifconfig wlan0 down"}));
-  CFileHandle::DestroyInstance();
 }
 
 }  // namespace

@@ -11,24 +11,15 @@
 #include "cfg_text.h"
 #include "message_handle.h"
 #include "status_listener.h"
+#include "singleton_fixture.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
 namespace {
 
-class FileHandleTest : public ::testing::Test {
+class FileHandleTest : public SingletonFixture {
  protected:
-  void SetUp() override { vz_log_reset_level(7); }
-  void TearDown() override {
-    CFileHandle::DestroyInstance();
-    CMessageHandle::DestroyInstance();
-  }
   CFileHandle *file() { return CFileHandle::Instance(); }
-  bool Logged(const std::string &text) {
-    return root_.Read("/var/log/messages").find(text) != std::string::npos;
-  }
-
-  TempRoot root_;
 };
 
 struct IfNameCase {

@@ -15,6 +15,7 @@
 #include "ipc_entry.h"
 #include "linkwarden_msg.h"
 #include "message_handle.h"
+#include "singleton_fixture.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
@@ -48,21 +49,16 @@ MsgPtr Frame(unsigned id, int from, int p1, int p2, const std::string &data = ""
   return MsgPtr(m);
 }
 
-class IpcEntryTest : public ::testing::Test {
+class IpcEntryTest : public SingletonFixture {
  protected:
   void SetUp() override {
+    SingletonFixture::SetUp();
     vz_log_init("lw_ipc_test", 6);
     vz_log_reset_level(6);
     queue_ = CMessageHandle::Instance();
   }
-  void TearDown() override {
-    CMessageHandle::DestroyInstance();
-    CFileHandle::DestroyInstance();
-  }
   void Handle(const MsgPtr &msg) { ipc_handle(msg.get(), queue_); }
-  bool Logged(const std::string &text) { return root_.Read("/var/log/messages").find(text) != std::string::npos; }
 
-  TempRoot root_;
   CMessageHandle *queue_ = nullptr;
 };
 

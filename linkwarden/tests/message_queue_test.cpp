@@ -6,6 +6,7 @@
 
 #include "linkwarden_msg.h"
 #include "message_handle.h"
+#include "singleton_fixture.h"
 #include "temp_root.h"
 
 namespace {
@@ -16,12 +17,13 @@ std::vector<unsigned> Ids(const std::vector<QueuedMsg> &msgs) {
   return ids;
 }
 
-class MessageQueueTest : public ::testing::Test {
+class MessageQueueTest : public SingletonFixture {
  protected:
-  void SetUp() override { queue_ = CMessageHandle::Instance(); }
-  void TearDown() override { CMessageHandle::DestroyInstance(); }
+  void SetUp() override {
+    SingletonFixture::SetUp();
+    queue_ = CMessageHandle::Instance();
+  }
 
-  TempRoot root_;
   CMessageHandle *queue_ = nullptr;
 };
 

@@ -13,22 +13,17 @@
 #include "ipc.h"
 #include "message_handle.h"
 #include "status_listener.h"
+#include "singleton_fixture.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
 namespace {
 
-class NetStatusTest : public ::testing::Test {
+class NetStatusTest : public SingletonFixture {
  protected:
   void SetUp() override {
-    vz_log_reset_level(7);
+    SingletonFixture::SetUp();
     root_.ScriptCommand("ifconfig *", 0);
-  }
-  void TearDown() override {
-    CNetStatusHandle::DestroyInstance();
-    CDhcpHandle::DestroyInstance();
-    CFileHandle::DestroyInstance();
-    CMessageHandle::DestroyInstance();
   }
   CNetStatusHandle *monitor() { return CNetStatusHandle::Instance(); }
   std::vector<std::string> Commands() { return root_.Lines("/var/log/commands"); }
@@ -47,7 +42,6 @@ class NetStatusTest : public ::testing::Test {
     cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_DNS2, "10.5.0.54");
   }
 
-  TempRoot root_;
   StatusListener listener_;
 };
 

@@ -12,23 +12,18 @@
 #include "message_handle.h"
 #include "net_status_handle.h"
 #include "status_listener.h"
+#include "singleton_fixture.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
 namespace {
 
-class NetworkSettingTest : public ::testing::Test {
+class NetworkSettingTest : public SingletonFixture {
  protected:
   void SetUp() override {
+    SingletonFixture::SetUp();
     vz_log_init("lw_setting_test", 7);
-    vz_log_reset_level(7);
     root_.ScriptCommand("ifconfig *", 0);
-  }
-  void TearDown() override {
-    CNetStatusHandle::DestroyInstance();
-    CDhcpHandle::DestroyInstance();
-    CFileHandle::DestroyInstance();
-    CMessageHandle::DestroyInstance();
   }
   CMessageHandle *handle() { return CMessageHandle::Instance(); }
   std::string Log() { return root_.Read("/var/log/messages"); }
@@ -36,7 +31,6 @@ class NetworkSettingTest : public ::testing::Test {
   size_t At(const std::string &text) { return Log().find(text); }
   void Set(int key, int value) { cfg_set_int(CONFIG_SECTION_NETWORK, key, value); }
 
-  TempRoot root_;
   StatusListener listener_;
 };
 

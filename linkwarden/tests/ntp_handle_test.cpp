@@ -13,28 +13,21 @@
 #include "fake_uptime.h"
 #include "file_handle.h"
 #include "message_handle.h"
+#include "singleton_fixture.h"
 #include "temp_root.h"
 #include "vzlog.h"
 #include "wall_time.h"
 
 namespace {
 
-class NtpHandleTest : public ::testing::Test {
+class NtpHandleTest : public SingletonFixture {
  protected:
   void SetUp() override {
+    SingletonFixture::SetUp();
     ForceDaylightSavingZone();
-    vz_log_reset_level(7);
     g_fakeUptime = 1000;
   }
-  void TearDown() override {
-    CNtpHandle::DestroyInstance();
-    CFileHandle::DestroyInstance();
-    CMessageHandle::DestroyInstance();
-  }
   CNtpHandle *ntp() { return CNtpHandle::Instance(); }
-  bool Logged(const std::string &text) {
-    return root_.Read("/var/log/messages").find(text) != std::string::npos;
-  }
   void Settings(int enable, const char *interval, const char *zone = "GMT+1:00",
                 const char *server1 = "", const char *server2 = "") {
     cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_AUTO_TIME, enable);
@@ -69,8 +62,6 @@ class NtpHandleTest : public ::testing::Test {
     }
     return n;
   }
-
-  TempRoot root_;
 };
 
 TEST_F(NtpHandleTest, IntervalIsAtLeastOneHourAndChecksHalveTheRest) {

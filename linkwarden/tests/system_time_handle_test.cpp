@@ -19,30 +19,21 @@
 #include "message_handle.h"
 #include "ntp_handle.h"
 #include "status_listener.h"
+#include "singleton_fixture.h"
 #include "temp_root.h"
 #include "vzlog.h"
 #include "wall_time.h"
 
 namespace {
 
-class SystemTimeTest : public ::testing::Test {
+class SystemTimeTest : public SingletonFixture {
  protected:
   void SetUp() override {
+    SingletonFixture::SetUp();
     ForceDaylightSavingZone();
-    vz_log_reset_level(7);
     g_fakeUptime = 500;
   }
-  void TearDown() override {
-    CSystemTimeHandle::DestroyInstance();
-    CNtpHandle::DestroyInstance();
-    CDstHandle::DestroyInstance();
-    CFileHandle::DestroyInstance();
-    CMessageHandle::DestroyInstance();
-  }
   CSystemTimeHandle *clock() { return CSystemTimeHandle::Instance(); }
-  bool Logged(const std::string &text) {
-    return root_.Read("/var/log/messages").find(text) != std::string::npos;
-  }
   // Section 9 with automatic time and a zone, no servers; loaded as at start.
   void Start(int auto_time, const char *zone, int dst_mode = 0) {
     cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_AUTO_TIME, auto_time);
@@ -89,7 +80,6 @@ class SystemTimeTest : public ::testing::Test {
   std::string Rtc() { return root_.Read("/var/lib/rtc"); }
   int Status(int key) { return cfg_get_int(CONFIG_SECTION_STATUS, key, -1); }
 
-  TempRoot root_;
   StatusListener listener_;
   size_t seen_ = 0;
 };
