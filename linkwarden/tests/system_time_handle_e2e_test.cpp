@@ -29,6 +29,7 @@
 #include "cfg.h"
 #include "child_process.h"
 #include "config_keys.h"
+#include "fake_sntp_server.h"
 #include "file_handle.h"
 #include "message_handle.h"
 #include "ntp_handle.h"
@@ -42,8 +43,6 @@ extern char **environ;
 
 namespace {
 
-constexpr int64_t kNtpEpochOffset = 2208988800LL;
-
 std::string LoopbackUp() {
   if (unshare(CLONE_NEWNET) != 0) return "unshare(CLONE_NEWNET) failed";
   UniqueFd sock(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
@@ -55,62 +54,10 @@ std::string LoopbackUp() {
   return "";
 }
 
-// An SNTP server on address:123 answering each request with a fixed UTC
-// time (whole seconds), or never answering.
-class SntpServer {
- public:
-  SntpServer(const char *address, long utc_seconds, bool silent = false)
-      : utc_(utc_seconds), silent_(silent) {
-    sock_.reset(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(123);
-    inet_pton(AF_INET, address, &a.sin_addr);
-    bound_ = bind(sock_.get(), reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~SntpServer() {
-    stop_ = true;
-    thread_.join();
-  }
-  bool bound() const { return bound_; }
-  int requests() const { return requests_; }
-  void set_time(long utc_seconds) { utc_ = utc_seconds; }
+using Answer = FakeSntpServer::Answer;
+constexpr int kNtpPort = 123;
 
- private:
-  static void Put(uint64_t v, uint8_t *p) {
-    for (int i = 7; i >= 0; i--, v >>= 8) p[i] = static_cast<uint8_t>(v);
-  }
-  void Serve() {
-    while (!stop_) {
-      pollfd p = {sock_.get(), POLLIN, 0};
-      if (poll(&p, 1, 20) != 1) continue;
-      uint8_t req[128];
-      sockaddr_in from{};
-      socklen_t len = sizeof from;
-      ssize_t n = recvfrom(sock_.get(), req, sizeof req, 0, reinterpret_cast<sockaddr *>(&from), &len);
-      if (n < 48) continue;
-      requests_++;
-      if (silent_) continue;
-      uint8_t out[48] = {};
-      out[0] = (4 << 3) | 4;  // version 4, server
-      out[1] = 1;             // stratum
-      memcpy(out + 24, req + 40, 8);
-      uint64_t ts = static_cast<uint64_t>(utc_.load() + kNtpEpochOffset) << 32;
-      Put(ts, out + 32);
-      Put(ts, out + 40);
-      sendto(sock_.get(), out, sizeof out, 0, reinterpret_cast<sockaddr *>(&from), len);
-    }
-  }
-
-  std::atomic<long> utc_;
-  bool silent_;
-  bool bound_ = false;
-  UniqueFd sock_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> requests_{0};
-  std::thread thread_;
-};
+int64_t Micros(long seconds) { return static_cast<int64_t>(seconds) * 1000000; }
 
 // chronyd serving its local clock on 127.0.0.1:123 of the namespace it is
 // started in, never controlling a clock itself (-x); its files stay in dir.
@@ -204,8 +151,9 @@ class SystemTimeE2eTest : public ::testing::Test {
 
 TEST_F(SystemTimeE2eTest, FirstSummerSyncSetsClockAndRtcAndAnnouncesItThenLaterOnesAreSilent) {
   InNamespace([&]() -> std::string {
-    SntpServer silent("127.0.0.2", 0, true);
-    SntpServer server("127.0.0.1", WallSeconds(2024, 7, 1, 10));
+    FakeSntpServer silent("127.0.0.2", kNtpPort, Answer::kSilence, 0);
+    FakeSntpServer server("127.0.0.1", kNtpPort, Answer::kGood,
+                          Micros(WallSeconds(2024, 7, 1, 10)));
     REQUIRE(silent.bound() && server.bound(), "port 123");
     StatusListener listener;
     Settings("127.0.0.2", "127.0.0.1");
@@ -223,7 +171,7 @@ TEST_F(SystemTimeE2eTest, FirstSummerSyncSetsClockAndRtcAndAnnouncesItThenLaterO
             "broadcasts");
 
     // An address change forces a new cycle; its result is applied silently.
-    server.set_time(WallSeconds(2024, 7, 1, 10, 30));
+    server.set_time(Micros(WallSeconds(2024, 7, 1, 10, 30)));
     CSystemTimeHandle::Instance()->OnNetworkAddressChanged();
     set = TickUntilSettings(2);
     REQUIRE(set.size() == 2, "no second setting");
@@ -235,7 +183,8 @@ TEST_F(SystemTimeE2eTest, FirstSummerSyncSetsClockAndRtcAndAnnouncesItThenLaterO
 
 TEST_F(SystemTimeE2eTest, FirstWinterSyncAddsNoDaylightSaving) {
   InNamespace([&]() -> std::string {
-    SntpServer server("127.0.0.1", WallSeconds(2024, 1, 15, 10));
+    FakeSntpServer server("127.0.0.1", kNtpPort, Answer::kGood,
+                          Micros(WallSeconds(2024, 1, 15, 10)));
     REQUIRE(server.bound(), "port 123");
     StatusListener listener;
     Settings("", "127.0.0.1");  // only server 2 is asked
@@ -255,7 +204,7 @@ TEST_F(SystemTimeE2eTest, FirstWinterSyncAddsNoDaylightSaving) {
 
 TEST_F(SystemTimeE2eTest, SwitchingAutomaticTimeOffStopsTheRetryingQuery) {
   InNamespace([&]() -> std::string {
-    SntpServer silent("127.0.0.2", 0, true);
+    FakeSntpServer silent("127.0.0.2", kNtpPort, Answer::kSilence, 0);
     REQUIRE(silent.bound(), "port 123");
     Settings("127.0.0.2", "127.0.0.3");  // nobody answers
     REQUIRE(WaitFor(
