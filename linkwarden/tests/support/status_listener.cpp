@@ -16,7 +16,12 @@ StatusListener::StatusListener(int id) : id_(id) {
   ipc_run(&StatusListener::OnMessage, this);
 }
 
-StatusListener::~StatusListener() { ipc_unregister(); }
+StatusListener::~StatusListener() {
+  // The reader is not joined by ipc_unregister: let it handle every frame
+  // already sent before this object goes away under it.
+  States();
+  ipc_unregister();
+}
 
 void StatusListener::OnMessage(ipc_msg *msg, void *user) {
   auto *self = static_cast<StatusListener *>(user);
