@@ -71,7 +71,7 @@ std::string Describe(const std::vector<int> &states) {
 
 // What a command prints, run inside the current namespaces.
 std::string Output(const std::string &line) {
-  FILE *pipe = popen(line.c_str(), "r");
+  FILE *pipe = popen(line.c_str(), "re");
   if (!pipe) return "";
   std::string text;
   char buf[256];

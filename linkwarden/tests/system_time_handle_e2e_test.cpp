@@ -65,7 +65,7 @@ class Chronyd {
  public:
   explicit Chronyd(const std::string &dir) {
     std::string conf = dir + "/chrony.conf";
-    FILE *f = fopen(conf.c_str(), "w");
+    FILE *f = fopen(conf.c_str(), "we");
     if (!f) return;
     fprintf(f,
             "local stratum 1\nallow 127.0.0.0/8\nbindaddress 127.0.0.1\nport 123\ncmdport 0\n"

@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +9,7 @@
 
 std::string RunInChild(const std::function<std::string()> &body) {
   int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
+  if (pipe2(fds, O_CLOEXEC) != 0) return "pipe failed";
   UniqueFd reader(fds[0]);
   UniqueFd writer(fds[1]);
   pid_t pid = fork();

@@ -96,7 +96,7 @@ DhcpLab::~DhcpLab() {
 
 std::string DhcpLab::Setup() {
   int fds[2];
-  if (pipe(fds) != 0) return "pipe failed";
+  if (pipe2(fds, O_CLOEXEC) != 0) return "pipe failed";
   UniqueFd reader(fds[0]);
   UniqueFd writer(fds[1]);
   pid_t parent = getpid();
