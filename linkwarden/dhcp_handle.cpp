@@ -18,7 +18,7 @@
 #include "wifi_control.h"
 
 int g_iDhcpTimerId = 0;
-uint8_t g_byCustomOption = 0;
+std::atomic<uint8_t> g_byCustomOption{0};
 
 CDhcpHandle *CDhcpHandle::s_pInstance = nullptr;
 
@@ -32,7 +32,8 @@ void CDhcpHandle::DestroyInstance() {
   s_pInstance = nullptr;
 }
 
-CDhcpHandle::CDhcpHandle() : m_iPendingRequest(-1), m_callbacks{nullptr, nullptr} {
+CDhcpHandle::CDhcpHandle()
+    : m_iPendingRequest(-1), m_callbacks{nullptr, nullptr}, m_iRequestThread(0) {
   g_iDhcpTimerId = 0;
   g_byCustomOption = 0;
 }
@@ -61,14 +62,18 @@ void CDhcpHandle::StopDhcp() {
 }
 
 int CDhcpHandle::SetPendingRequest(int id) {
+  m_iRequestThread = id >= 0 ? vz_thread_gettid() : 0;
   m_iPendingRequest = id;
   return 0;
 }
 
 int CDhcpHandle::GetPendingRequest() { return m_iPendingRequest; }
 
+bool CDhcpHandle::IsRequestThread() { return m_iRequestThread.load() == vz_thread_gettid(); }
+
 int CDhcpHandle::SetCustomOptionCode(uint8_t code) {
   g_byCustomOption = code;
+  if (code >= 1 && code <= 254) dhcp_get_option(&code, 1);
   return 0;
 }
 
@@ -76,11 +81,6 @@ int CDhcpHandle::RequestDhcpOption(int code) {
   unsigned char codes[1] = {static_cast<unsigned char>(code & 0xFF)};
   if (codes[0] >= 1 && codes[0] <= 254) dhcp_get_option(codes, 1);
   return 0;
-}
-
-void CDhcpHandle::get_option_callback(int code, char *value) {
-  // Provisioning and on-demand answers are not handled yet.
-  vz_log_debug("%s, option %d%s.", "get_option_callback", code, value ? "" : " without value");
 }
 
 void CDhcpHandle::OnDhcpFailed() {

@@ -6,13 +6,16 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "dhcp_engine.h"
+#include "provisioning_file.h"
 
 // Timer id handed to kill_timer by StopDhcp; the daemon arms no DHCP timer,
 // so it stays 0.
 extern int g_iDhcpTimerId;
-// The custom DHCP option code, 0 until set.
-extern uint8_t g_byCustomOption;
+// The custom DHCP option code, 0 until set; read on the engine's thread.
+extern std::atomic<uint8_t> g_byCustomOption;
 
 class CDhcpHandle {
  public:
@@ -26,8 +29,11 @@ class CDhcpHandle {
   void StartDhcp();
   void StopDhcp();
 
+  // The pending request belongs to the thread that set it.
   int SetPendingRequest(int id);
   int GetPendingRequest();
+  // Also asks the engine to request the code from servers from its next
+  // start on, and takes the current lease's value of it.
   int SetCustomOptionCode(uint8_t code);
   // Asks the engine for one option (low byte of code, 1 to 254); 0.
   int RequestDhcpOption(int code);
@@ -47,10 +53,16 @@ class CDhcpHandle {
   CDhcpHandle(const CDhcpHandle &) = delete;
   CDhcpHandle &operator=(const CDhcpHandle &) = delete;
 
+  // The request is being served on this thread (the engine answers a
+  // request on the thread that asked).
+  bool IsRequestThread();
+
   static CDhcpHandle *s_pInstance;
 
-  int m_iPendingRequest;
+  std::atomic<int> m_iPendingRequest;
   DhcpCallbacks m_callbacks;
+  std::atomic<int> m_iRequestThread;  // thread id of the pending request
+  CProvisioningFile m_provisioningFile;
 };
 
 #endif

@@ -141,8 +141,7 @@ int CFileHandle::GetWiredLinkStatus() {
 }
 
 int CFileHandle::WriteDhcpOptionIni(const char *section, const char *key, const char *value) {
-  cfg_write_ini_file(section, key, value, "/tmp/provagent_url");
-  return 0;
+  return cfg_write_ini_file(section, key, value, "/tmp/provagent_url");
 }
 
 char *CFileHandle::StrTrimCRLF(char *text) {

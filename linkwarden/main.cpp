@@ -89,6 +89,7 @@ int main(int argc, char *argv[]) {
   PrintVersion();
   CreateSingletons();
   RegisterDhcpCallbacks();
+  CMessageHandle::Instance()->HandleProvagentSetting();
   StartThread(msg_handle_thread, CMessageHandle::Instance());
   ipc_register(IPC_ID_LINKWARDEN);
   ipc_run(ipc_handle, CMessageHandle::Instance());

@@ -81,7 +81,7 @@ CMessageHandle::~CMessageHandle() {
 
 void CMessageHandle::PostMsg(unsigned int id, int wParam, int lParam, const void *data, int size) {
   std::lock_guard<std::mutex> lock(*m_pMsgMutex);
-  if (IsMsgExist(id) == 1) {
+  if (IsMsgExist(id, wParam, lParam) == 1) {
     vz_log_debug("Msg queue has same msg: id: %d, wParam: %d.", static_cast<int>(id), wParam);
     return;
   }
@@ -96,11 +96,15 @@ void CMessageHandle::PostMsg(unsigned int id, int wParam, int lParam, const void
   m_iHasMsg.store(1);
 }
 
-int CMessageHandle::IsMsgExist(unsigned int id) {
+int CMessageHandle::IsMsgExist(unsigned int id, int wParam, int lParam) {
   if (MsgFamily(id) == MSG_FAMILY_WPA2N) return 0;
+  // Option requests differ by request id and code: only the same request
+  // counts as queued.
+  bool same_params = id == LINKWARDEN_MSG_GET_DHCP_OPTION;
   for (MsgNode *node = m_pMsgHead; node; node = node->next) {
     if (node->id == LINKWARDEN_MSG_TIMER) return 0;
-    if (node->id == id) return 1;
+    if (node->id != id) continue;
+    if (!same_params || (node->wParam == wParam && node->lParam == lParam)) return 1;
   }
   return 0;
 }

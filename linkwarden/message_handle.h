@@ -60,9 +60,10 @@ class CMessageHandle {
   // Queue. PostMsg is callable from any thread; a message whose id counts
   // as queued already (IsMsgExist) is dropped.
   void PostMsg(unsigned int id, int wParam, int lParam, const void *data, int size);
-  // 1 when a message with this id stands before every queued tick; ticks
-  // and the Wi-Fi agent's reports never count. Queue mutex held.
-  int IsMsgExist(unsigned int id);
+  // 1 when a message with this id (for an option request: also with these
+  // parameters) stands before every queued tick; ticks and the Wi-Fi
+  // agent's reports never count. Queue mutex held.
+  int IsMsgExist(unsigned int id, int wParam, int lParam);
   void DispatchMsgs();
   // The queue thread's loop; returns the quit flag once it is set.
   int Run();

@@ -24,8 +24,10 @@
 #include "config_keys.h"
 #include "daemon_path.h"
 #include "ipc.h"
+#include "lan_test.h"
 #include "linkwarden_msg.h"
 #include "netns_lab.h"
+#include "require.h"
 #include "status_listener.h"
 #include "temp_root.h"
 
@@ -51,17 +53,6 @@ constexpr const char *kClientRun = "udhcpc -f -B -i br0 ";
 const std::vector<std::string> kServerOptions = {
     std::string("--dhcp-option=3,") + kGateway,
     std::string("--dhcp-option=6,") + kDns1 + "," + kDns2};
-
-#define REQUIRE(cond, what)                               \
-  do {                                                    \
-    if (!(cond)) return std::string("failed: ") + (what); \
-  } while (0)
-
-#define RETURN_IF_FAILED(expr)              \
-  do {                                      \
-    std::string failure_ = (expr);          \
-    if (!failure_.empty()) return failure_; \
-  } while (0)
 
 std::string Describe(const std::vector<int> &states) {
   std::string text = "states [";
@@ -253,11 +244,8 @@ class Device {
 class LinkwardenE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "namespaces need root";
-    if (system("command -v dnsmasq >/dev/null && test -x /sbin/udhcpc && command -v ip "
-               ">/dev/null && test -x /sbin/ifconfig && test -x /sbin/route") != 0) {
-      GTEST_SKIP() << "dnsmasq, udhcpc, ip, ifconfig or route missing";
-    }
+    std::string skip = LanTestSkipReason();
+    if (!skip.empty()) GTEST_SKIP() << skip;
     root_.MakeDir("/lab");
     root_.MakeDir("/etc");
   }

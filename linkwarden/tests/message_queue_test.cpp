@@ -64,14 +64,22 @@ TEST_F(MessageQueueTest, DuplicatesByIdBeforeTheFirstTick) {
   }
 }
 
-TEST_F(MessageQueueTest, OnlyIdsAreComparedAndTheFirstStays) {
+TEST_F(MessageQueueTest, OtherParametersCountOnlyForOptionRequests) {
+  queue_->PostMsg(MSG_P2N_START_SCAN, 1, 2, nullptr, 0);
+  queue_->PostMsg(MSG_P2N_START_SCAN, 3, 4, "x", 1);  // only ids compared: dropped
   queue_->PostMsg(LINKWARDEN_MSG_GET_DHCP_OPTION, 17, 0x178, nullptr, 0);
-  queue_->PostMsg(LINKWARDEN_MSG_GET_DHCP_OPTION, 18, 0x42, "x", 1);
+  queue_->PostMsg(LINKWARDEN_MSG_GET_DHCP_OPTION, 18, 0x42, "x", 1);   // another request
+  queue_->PostMsg(LINKWARDEN_MSG_GET_DHCP_OPTION, 17, 0x42, nullptr, 0);  // another code
+  queue_->PostMsg(LINKWARDEN_MSG_GET_DHCP_OPTION, 17, 0x178, nullptr, 0);  // the same again
   std::vector<QueuedMsg> msgs = queue_->QueuedMsgs();
-  ASSERT_EQ(msgs.size(), 1u);
-  EXPECT_EQ(msgs[0].wParam, 17);
-  EXPECT_EQ(msgs[0].lParam, 0x178);
-  EXPECT_EQ(msgs[0].data, "");
+  ASSERT_EQ(msgs.size(), 4u);
+  EXPECT_EQ(msgs[0].wParam, 1) << "the first stays";
+  const std::pair<int, int> requests[] = {{17, 0x178}, {18, 0x42}, {17, 0x42}};
+  for (size_t i = 0; i < 3; i++) {
+    EXPECT_EQ(msgs[i + 1].id, LINKWARDEN_MSG_GET_DHCP_OPTION);
+    EXPECT_EQ(std::make_pair(msgs[i + 1].wParam, msgs[i + 1].lParam), requests[i]) << i;
+  }
+  EXPECT_EQ(msgs[2].data, "x");
 }
 
 TEST_F(MessageQueueTest, NodeKeepsItsOwnCopyOfTheData) {

@@ -69,6 +69,7 @@ make_lan() {
   in_peer dnsmasq --keep-in-foreground --conf-file=/dev/null --port=0 --interface=lanpeer \
     --bind-interfaces --dhcp-range=10.77.0.50,10.77.0.150,255.255.255.0,2m \
     --dhcp-option=3,$lan_peer_ip --dhcp-option=6,$lan_peer_ip \
+    --dhcp-option=43,http://$lan_peer_ip/provisioning \
     --dhcp-leasefile="$peer/leases" --pid-file="$peer/dnsmasq.pid" \
     --log-facility="$peer/dnsmasq.log" --user=root &
   cat > "$peer/chrony.conf" <<CONF
@@ -104,6 +105,8 @@ seed_settings() {
 }
 
 start_device() {
+  # The provisioning agent is no program of taskkeeper's table.
+  in_device "$(find "$build" -name provagent -type f -perm -u+x | head -n 1)" > "$state/provagent.out" 2>&1 &
   in_device /app/bin/taskkeeper > "$state/taskkeeper.out" 2>&1 &
 }
 

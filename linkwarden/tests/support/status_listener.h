@@ -3,16 +3,15 @@
 #ifndef LINKWARDEN_TESTS_SUPPORT_STATUS_LISTENER_H
 #define LINKWARDEN_TESTS_SUPPORT_STATUS_LISTENER_H
 
-#include <mutex>
 #include <vector>
 
+#include "frame_recorder.h"
 #include "ipc.h"
 
 class StatusListener {
  public:
   // Needs DEVICE_ROOT set (a TempRoot) before it is made.
-  explicit StatusListener(int id = IPC_ID_PANELAPP);
-  ~StatusListener();
+  explicit StatusListener(int id = IPC_ID_PANELAPP) : recorder_(id) {}
   StatusListener(const StatusListener &) = delete;
   StatusListener &operator=(const StatusListener &) = delete;
 
@@ -22,12 +21,7 @@ class StatusListener {
   void Clear();
 
  private:
-  static void OnMessage(ipc_msg *msg, void *user);
-
-  int id_;
-  std::mutex mutex_;
-  std::vector<int> states_;
-  int markers_ = 0;
+  FrameRecorder recorder_;
 };
 
 #endif
