@@ -4,12 +4,17 @@
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "unique_fd.h"
+
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+#define HAVE_SPAWN_CLOSEFROM 1
+#endif
 
 #ifndef SYS_close_range
 #ifdef __NR_close_range
@@ -139,6 +144,49 @@ bool ReportPipe(UniqueFd *rd, UniqueFd *wr) {
   return wr->ok();
 }
 
+#ifdef HAVE_SPAWN_CLOSEFROM
+class SpawnActions {
+ public:
+  SpawnActions() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attr_);
+  }
+  ~SpawnActions() {
+    posix_spawnattr_destroy(&attr_);
+    posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnActions(const SpawnActions &) = delete;
+  SpawnActions &operator=(const SpawnActions &) = delete;
+
+  bool Prepare(const ChildSpawn &spawn) {
+    for (int target = 0; target < 3; target++) {
+      int fd = spawn.stdio[target];
+      if (fd >= 0 && posix_spawn_file_actions_adddup2(&actions_, fd, target) != 0) return false;
+    }
+    if (posix_spawn_file_actions_addclosefrom_np(&actions_, kFirstInherited) != 0) return false;
+    sigset_t none;
+    sigemptyset(&none);
+    short flags = POSIX_SPAWN_SETSIGMASK;
+    if (posix_spawnattr_setsigmask(&attr_, &none) != 0) return false;
+    if (spawn.defaults) {
+      flags |= POSIX_SPAWN_SETSIGDEF;
+      if (posix_spawnattr_setsigdefault(&attr_, spawn.defaults) != 0) return false;
+    }
+    if (spawn.new_group) {
+      flags |= POSIX_SPAWN_SETPGROUP;
+      if (posix_spawnattr_setpgroup(&attr_, 0) != 0) return false;
+    }
+    return posix_spawnattr_setflags(&attr_, flags) == 0;
+  }
+  const posix_spawn_file_actions_t *actions() const { return &actions_; }
+  const posix_spawnattr_t *attr() const { return &attr_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attr_;
+};
+#endif
+
 }  // namespace
 
 void CloseInheritedFds(int keep_fd, FdCloseWay way) {
@@ -148,6 +196,19 @@ void CloseInheritedFds(int keep_fd, FdCloseWay way) {
 }
 
 int SpawnChild(const ChildSpawn &spawn, pid_t *pid) {
+#ifdef HAVE_SPAWN_CLOSEFROM
+  SpawnActions setup;
+  if (!setup.Prepare(spawn)) return -1;
+  int rc = posix_spawn(pid, spawn.path, setup.actions(), setup.attr(), spawn.argv, spawn.envp);
+  if (rc == 0) return 0;
+  errno = rc;
+  return -1;
+#else
+  return SpawnChildByFork(spawn, pid);
+#endif
+}
+
+int SpawnChildByFork(const ChildSpawn &spawn, pid_t *pid) {
   UniqueFd report_rd, report_wr;
   if (!ReportPipe(&report_rd, &report_wr)) return -1;
   // No handler of ours may run in the child before its exec.

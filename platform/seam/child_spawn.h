@@ -18,9 +18,13 @@ struct ChildSpawn {
   bool new_group = false;
 };
 
-// Forks and executes; 0 with the child's pid, or -1 (errno set) when it
-// could not be started, exec failure included.
+// Starts the program; 0 with the child's pid, or -1 (errno set) when it
+// could not be started, exec failure included. posix_spawn where the C
+// library closes descriptors in its actions (glibc 2.34), else
+// SpawnChildByFork.
 int SpawnChild(const ChildSpawn &spawn, pid_t *pid);
+// The same by fork and exec, for older C libraries.
+int SpawnChildByFork(const ChildSpawn &spawn, pid_t *pid);
 
 enum class FdCloseWay { kAny, kProcWalk, kEveryNumber };
 

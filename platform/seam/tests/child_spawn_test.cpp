@@ -84,6 +84,38 @@ TEST(ChildSpawn, EveryWayOfClosingLeavesStdioAndTheKeptOne) {
   }
 }
 
+using SpawnWay = int (*)(const ChildSpawn &, pid_t *);
+const SpawnWay kSpawnWays[] = {SpawnChild, SpawnChildByFork};
+
+TEST(ChildSpawn, BothWaysHandOnlyStdioAndTheGivenOutput) {
+  UniqueFd held = InheritableFd();
+  for (SpawnWay way : kSpawnWays) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    UniqueFd rd(fds[0]), wr(fds[1]);
+    std::string line = ListHeldFds("");
+    char sh[] = "/bin/sh", dash_c[] = "-c";
+    char *argv[] = {sh, dash_c, &line[0], nullptr};
+    char *envp[] = {nullptr};
+    ChildSpawn spawn;
+    spawn.path = sh;
+    spawn.argv = argv;
+    spawn.envp = envp;
+    spawn.stdio[1] = wr.get();
+    spawn.new_group = true;
+    pid_t pid = 0;
+    ASSERT_EQ(way(spawn, &pid), 0);
+    wr.reset();
+    FILE *out = FdOpen(std::move(rd), "r");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(ReadLines(out), kStdioOnly);
+    fclose(out);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
 TEST(ChildSpawn, AProgramThatCannotStartIsAFailureNotAStatus) {
   char prog[] = "/nonexistent/program";
   char *argv[] = {prog, nullptr};
@@ -92,10 +124,12 @@ TEST(ChildSpawn, AProgramThatCannotStartIsAFailureNotAStatus) {
   spawn.path = prog;
   spawn.argv = argv;
   spawn.envp = envp;
-  pid_t pid = 0;
-  errno = 0;
-  EXPECT_EQ(SpawnChild(spawn, &pid), -1);
-  EXPECT_EQ(errno, ENOENT);
+  for (SpawnWay way : kSpawnWays) {
+    pid_t pid = 0;
+    errno = 0;
+    EXPECT_EQ(way(spawn, &pid), -1);
+    EXPECT_EQ(errno, ENOENT);
+  }
 }
 
 TEST(FdOpen, TheStreamOwnsTheDescriptorAndARefusalClosesItOnce) {
