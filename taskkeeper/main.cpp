@@ -1,6 +1,7 @@
 // taskkeeper: starts the device's programs and supervises them.
 #include "cfg.h"
 #include "ipc.h"
+#include "log_option.h"
 #include "process_table.h"
 #include "signals.h"
 #include "startup.h"

@@ -1,13 +1,12 @@
-// Signals of the process monitor and its banner.
+// The process monitor's signal plan and its banner; the handler OnSignal
+// and its thread are in signal_thread.h.
 #ifndef TASKKEEPER_SIGNALS_H
 #define TASKKEEPER_SIGNALS_H
 
-// Run for each caught signal: hands it to the thread "signal", which logs
-// it and, for all but SIGUSR1 (log level 7, the program goes on), closes the
-// configuration store and exits with status 0. A fault that the program
-// raised itself does not return from its handler.
-void OnSignal(int sig);
-// Starts the thread "signal" and installs OnSignal; 0, or -1 without thread.
+// Catches the fatal signals, SIGTERM and SIGUSR1. Each is logged; SIGUSR1
+// then sets the log level to 7 and the program goes on; every other closes
+// the configuration store and ends the process with status 0. 0, or -1
+// without the signal thread.
 int InstallSignalHandlers(void);
 void PrintVersion(void);
 

@@ -15,32 +15,6 @@
 #include "vzlib.h"
 #include "vzlog.h"
 
-namespace {
-
-constexpr int kDefaultLogLevel = 6;
-
-int ParseLogLevelOption(int argc, char *argv[]) {
-  int level = -1;
-  optind = 0;
-  opterr = 0;
-  int opt;
-  while ((opt = getopt(argc, argv, "l::")) != -1) {
-    if (opt != 'l') continue;
-    // The level is the next word, also when a value is attached to "-l";
-    // "-l" as the last word leaves the level unset.
-    level = optind < argc ? vz_atoi(argv[optind]) : -1;
-  }
-  return level;
-}
-
-}  // namespace
-
-int SettleLogLevel(int argc, char *argv[]) {
-  int level = ParseLogLevelOption(argc, argv);
-  if (level < 0) level = cfg_get_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_LOG_LEVEL, kDefaultLogLevel);
-  return level;
-}
-
 int CreateProcessMutex(void) {
   g_pProcessPIDMutex = vz_mutex_create();
   if (g_pProcessPIDMutex) return 0;

@@ -4,8 +4,6 @@
 
 #include "supervision.h"
 
-// The level of the last "-l" (read from the word after it), else 9/45.
-int SettleLogLevel(int argc, char *argv[]);
 // The process-table mutex; 0, or -1 (logged) when none could be made.
 int CreateProcessMutex(void);
 void RegisterWithSysmon(void);

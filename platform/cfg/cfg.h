@@ -20,6 +20,9 @@ extern "C" {
 #define CONFIG_SECTION_SYSTEM 9
 #define CONFIG_SECTION_STATUS 29
 
+/* 9/45: the daemons' log level. */
+#define CONFIG_KEY_LOG_LEVEL 45
+
 /* Daylight-saving rule of a zone. nType 1: weekday rules "M/W/D/H",
  * 0: fixed dates "M/D/H"; szOffset in minutes. */
 typedef struct DstInfo {

@@ -4,8 +4,10 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
+
+#include "child_spawn.h"
+#include "unique_fd.h"
 
 namespace {
 
@@ -35,53 +37,28 @@ void SleepMs(int ms) {
   }
 }
 
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attr_);
-  }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attr_);
-    posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnSetup(const SpawnSetup &) = delete;
-  SpawnSetup &operator=(const SpawnSetup &) = delete;
-
-  bool Prepare() {
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    return posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-           posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-           posix_spawnattr_setpgroup(&attr_, 0) == 0 &&
-           posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
-           posix_spawnattr_setsigdefault(&attr_, &all) == 0 &&
-           posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                POSIX_SPAWN_SETSIGDEF) == 0;
-  }
-  const posix_spawn_file_actions_t *actions() const { return &actions_; }
-  const posix_spawnattr_t *attr() const { return &attr_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attr_;
-};
-
 }  // namespace
 
 bool ClientProcess::Start(const char *program, const std::vector<std::string> &argv,
                           const std::vector<std::string> &env) {
   if (running()) return false;
-  SpawnSetup setup;
-  if (!setup.Prepare()) return false;
+  UniqueFd null_in(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  UniqueFd null_out(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!null_in.ok() || !null_out.ok()) return false;
   std::vector<char *> args = Pointers(argv);
   std::vector<char *> envp = Pointers(env);
+  sigset_t all;
+  sigfillset(&all);
+  ChildSpawn spawn;
+  spawn.path = program;
+  spawn.argv = args.data();
+  spawn.envp = envp.data();
+  spawn.stdio[0] = null_in.get();
+  spawn.stdio[1] = null_out.get();
+  spawn.defaults = &all;
+  spawn.new_group = true;
   pid_t pid = -1;
-  if (posix_spawn(&pid, program, setup.actions(), setup.attr(), args.data(), envp.data()) != 0) {
-    return false;
-  }
+  if (SpawnChild(spawn, &pid) != 0) return false;
   pid_ = pid;
   return true;
 }

@@ -40,7 +40,7 @@ void ReadNumbers(const char *rest, std::set<uint32_t> *out) {
 }
 
 void ReadSettings(const char *path, NandDevice *dev) {
-  FILE *f = fopen(path, "r");
+  FILE *f = fopen(path, "re");
   if (!f) return;
   char line[512];
   while (fgets(line, sizeof line, f)) {

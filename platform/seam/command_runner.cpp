@@ -9,11 +9,13 @@
 #include <fnmatch.h>
 #include <mutex>
 #include <string>
-#include <spawn.h>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_spawn.h"
 #include "device_root.h"
+#include "fd_stream.h"
 #include "unique_fd.h"
 
 extern char **environ;
@@ -143,31 +145,22 @@ Disposition Decide(const char *line, Scripted *scripted) {
 int Spawn(const char *line, int out_fd, pid_t *pid) {
   char mapped[kLineMax];
   if (cmd_map_line(line, mapped, sizeof mapped) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attr);
-  if (out_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-  }
-  sigset_t none, defaults;
-  sigemptyset(&none);
+  sigset_t defaults;
   sigemptyset(&defaults);
   for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1}) {
     sigaddset(&defaults, sig);
   }
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   char sh[] = "sh";
   char dash_c[] = "-c";
   char *argv[] = {sh, dash_c, mapped, nullptr};
-  int rc = posix_spawn(pid, "/bin/sh", &actions, &attr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  return rc == 0 ? 0 : -1;
+  ChildSpawn spawn;
+  spawn.path = "/bin/sh";
+  spawn.argv = argv;
+  spawn.envp = environ;
+  spawn.stdio[STDOUT_FILENO] = out_fd;
+  spawn.defaults = &defaults;
+  spawn.new_group = true;
+  return SpawnChild(spawn, pid);
 }
 
 int ExitResult(int status) {
@@ -245,9 +238,8 @@ FILE *ScriptedStream(const Scripted &scripted) {
     return nullptr;
   }
   wr.reset();
-  FILE *f = fdopen(rd.get(), "r");
+  FILE *f = FdOpen(std::move(rd), "r");
   if (!f) return nullptr;
-  rd.release();
   if (!Remember(f, 0, scripted.status)) {
     fclose(f);
     return nullptr;
@@ -314,14 +306,13 @@ FILE *cmd_popen(const char *line) {
   pid_t pid;
   if (Spawn(line, wr.get(), &pid) != 0) return nullptr;
   wr.reset();
-  FILE *f = fdopen(rd.get(), "r");
+  FILE *f = FdOpen(std::move(rd), "r");
   if (!f || !Remember(f, pid, 0)) {
-    if (f) fclose(f); else rd.reset();
+    if (f) fclose(f);
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     return nullptr;
   }
-  rd.release();
   return f;
 }
 

@@ -186,29 +186,4 @@ TEST_F(ProcessTableTest, KillRefusesLowPids) {
   EXPECT_EQ(RetryKillProcess(-5), -1);
 }
 
-TEST_F(ProcessTableTest, LogLevelFromTheWordAfterDashL) {
-  cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_LOG_LEVEL, 4);
-  struct Case {
-    std::vector<std::string> args;
-    int level;
-  } cases[] = {
-      {{}, 4},
-      {{"-l", "5"}, 5},
-      {{"-l9", "2"}, 2},  // an attached value is not read
-      {{"-l", "3", "-l", "7"}, 7},
-      {{"-l"}, 4},
-      {{"-l", "-2"}, 4},
-      {{"-x", "-l", "1"}, 1},
-  };
-  for (const Case &c : cases) {
-    std::vector<std::string> words = {"taskkeeper"};
-    words.insert(words.end(), c.args.begin(), c.args.end());
-    std::vector<char *> argv;
-    for (std::string &w : words) argv.push_back(&w[0]);
-    argv.push_back(nullptr);
-    EXPECT_EQ(SettleLogLevel(static_cast<int>(words.size()), argv.data()), c.level)
-        << ::testing::PrintToString(c.args);
-  }
-}
-
 }  // namespace

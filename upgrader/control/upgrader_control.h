@@ -26,9 +26,8 @@ int upgrader_tool_check(const char *program_path, const char *rom_arg);
 // segment's size in *size when size is not null. NULL when none.
 void *attach_rom_shm(unsigned long *size = nullptr);
 
-// Logs the signal and exits with status 0.
-void OnSignal(int signal);
-// Installs OnSignal for SIGINT, SIGILL, SIGHUP, SIGQUIT, SIGABRT and SIGBUS.
+// Installs OnSignal (signal_thread.h) for SIGINT, SIGILL, SIGHUP, SIGQUIT,
+// SIGABRT and SIGBUS: each is logged and ends the program with status 0.
 void InstallSignalHandlers();
 
 int config_to_factory();

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "cfg.h"
-#include "config_keys.h"
 #include "vzlib.h"
 
 namespace {
@@ -17,7 +16,7 @@ int ParseLogLevelOption(int argc, char *argv[]) {
   int opt;
   while ((opt = getopt(argc, argv, "l::")) != -1) {
     if (opt != 'l') continue;
-    // The level is the word after the option; one attached to it is not read.
+    // "-l" as the last word leaves the level unset.
     level = optind < argc ? vz_atoi(argv[optind]) : -1;
   }
   return level;

@@ -1,11 +1,10 @@
-// The "-l" option of the command line.
+// The "-l" option of the daemons' command lines.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "cfg.h"
-#include "config_keys.h"
 #include "log_option.h"
 #include "temp_root.h"
 
@@ -15,7 +14,7 @@ namespace {
 class Args {
  public:
   explicit Args(std::vector<std::string> words) : words_(std::move(words)) {
-    words_.insert(words_.begin(), "linkwarden");
+    words_.insert(words_.begin(), "daemon");
     for (std::string &w : words_) argv_.push_back(&w[0]);
     argv_.push_back(nullptr);
   }
@@ -45,6 +44,8 @@ TEST(LogOptionTest, LevelIsTheWordAfterTheOption) {
       {{"-x", "-l", "2"}, 2},   // other options are ignored
       {{"word", "-l", "7"}, 7}, // and other words
       {{"-l", "4", "extra"}, 4},
+      {{"-l", "3", "-l", "7"}, 7}, // the last one counts
+      {{"-l9", "2"}, 2},
   };
   for (const OptionCase &c : cases) {
     Args args(c.words);
@@ -60,7 +61,8 @@ TEST(LogOptionTest, MissingOrNegativeLevelComesFromTheStore) {
     std::vector<std::string> words;
     int settled;
   } cases[] = {
-      {{"-l", "5"}, 5}, {{"-l"}, 6}, {{"-l", "-1"}, 6}, {{}, 6}, {{"-l", "abc"}, 0},
+      {{"-l", "5"}, 5}, {{"-l"}, 6}, {{"-l", "-1"}, 6}, {{"-l", "-2"}, 6}, {{}, 6},
+      {{"-l", "abc"}, 0}, {{"-x", "-l", "1"}, 1},
   };
   for (const auto &c : cases) {
     Args args(c.words);
