@@ -13,6 +13,7 @@
 #include "ntp_handle.h"
 #include "vzlog.h"
 #include "wall_calendar.h"
+#include "wifi_control.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void CSystemTimeHandle::HandleTimerBase() {
   CDstHandle *dst = CDstHandle::Instance();
   ntp->NtpTick();
   dst->DstTick();
+  CWifiControl::Instance()->WifiWatchdogTick();
   if (CFileHandle::Instance()->GetBusyStatus() == kBusyClockHeld) return;
 
   TimeSample s;
