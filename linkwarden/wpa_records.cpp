@@ -62,7 +62,8 @@ WpaRecordResult DecodeWpaSsid(char *ssid, size_t size) {
     decoded[out++] = static_cast<char>(byte);
     i += 4;
   }
-  ssid[out] = '\0';
+  // What the escapes took up is cleared too, so no stale bytes go on.
+  memset(ssid + out, 0, len + 1 - out);
   return kWpaRecordOk;
 }
 
