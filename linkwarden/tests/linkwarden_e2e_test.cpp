@@ -23,6 +23,7 @@
 #include "cfg_text.h"
 #include "config_keys.h"
 #include "daemon_path.h"
+#include "e2e_steps.h"
 #include "ipc.h"
 #include "linkwarden_msg.h"
 #include "netns_lab.h"
@@ -52,32 +53,10 @@ const std::vector<std::string> kServerOptions = {
     std::string("--dhcp-option=3,") + kGateway,
     std::string("--dhcp-option=6,") + kDns1 + "," + kDns2};
 
-#define REQUIRE(cond, what)                               \
-  do {                                                    \
-    if (!(cond)) return std::string("failed: ") + (what); \
-  } while (0)
-
-#define RETURN_IF_FAILED(expr)              \
-  do {                                      \
-    std::string failure_ = (expr);          \
-    if (!failure_.empty()) return failure_; \
-  } while (0)
-
 std::string Describe(const std::vector<int> &states) {
   std::string text = "states [";
   for (size_t i = 0; i < states.size(); ++i) text += (i ? " " : "") + std::to_string(states[i]);
   return text + "]";
-}
-
-// What a command prints, run inside the current namespaces.
-std::string Output(const std::string &line) {
-  FILE *pipe = popen(line.c_str(), "r");
-  if (!pipe) return "";
-  std::string text;
-  char buf[256];
-  while (fgets(buf, sizeof buf, pipe)) text += buf;
-  pclose(pipe);
-  return text;
 }
 
 // The interface's IPv4 addresses as the kernel holds them, "a.b.c.d/len" each.

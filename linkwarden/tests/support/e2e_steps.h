@@ -1,0 +1,30 @@
+// Steps of the end to end tests: each returns "" or what failed.
+#ifndef LINKWARDEN_TESTS_SUPPORT_E2E_STEPS_H
+#define LINKWARDEN_TESTS_SUPPORT_E2E_STEPS_H
+
+#include <cstdio>
+#include <string>
+
+#define REQUIRE(cond, what)                               \
+  do {                                                    \
+    if (!(cond)) return std::string("failed: ") + (what); \
+  } while (0)
+
+#define RETURN_IF_FAILED(expr)              \
+  do {                                      \
+    std::string failure_ = (expr);          \
+    if (!failure_.empty()) return failure_; \
+  } while (0)
+
+// What a command prints, run inside the current namespaces.
+inline std::string Output(const std::string &line) {
+  FILE *pipe = popen(line.c_str(), "r");
+  if (!pipe) return "";
+  std::string text;
+  char buf[256];
+  while (fgets(buf, sizeof buf, pipe)) text += buf;
+  pclose(pipe);
+  return text;
+}
+
+#endif
