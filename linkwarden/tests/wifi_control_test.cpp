@@ -303,7 +303,9 @@ TEST_F(WifiControlTest, ReportsAreForwardedDecodedThenTakenOrIgnored) {
   for (const std::vector<Frame> &frames : {ToPanel(), ToPeer()}) {
     ASSERT_EQ(Ids(frames), std::vector<int>{MSG_N2P_REPORT_STATUS});
     for (const Frame &f : frames) {
-      if (f.id == static_cast<int>(MSG_N2P_REPORT_STATUS)) EXPECT_EQ(f.data, decoded);
+      if (f.id == static_cast<int>(MSG_N2P_REPORT_STATUS)) {
+        EXPECT_EQ(f.data, decoded);
+      }
     }
   }
   // Taken: DHCP on wlan0, then the PC port reset.

@@ -74,7 +74,9 @@ TEST(WpaRecordsTest, SsidEscapes) {
     char field[128] = {0};
     memcpy(field, c.in.data(), c.in.size());
     EXPECT_EQ(DecodeWpaSsid(field, sizeof field), c.result);
-    if (c.result == kWpaRecordOk) EXPECT_EQ(std::string(field), c.out);
+    if (c.result == kWpaRecordOk) {
+      EXPECT_EQ(std::string(field), c.out);
+    }
   }
 }
 
