@@ -61,6 +61,17 @@ void HandleInlineMsg(const ipc_msg *msg) {
   }
 }
 
+// The panel's requests come only from the panel, the agent's reports only
+// from the agent; anything else under their ids is logged and dropped.
+bool FromItsSender(const ipc_msg *msg) {
+  unsigned int family = MsgFamily(static_cast<unsigned int>(msg->id));
+  int sender = family == MSG_FAMILY_P2N ? IPC_ID_PANELAPP : family == MSG_FAMILY_WPA2N ? IPC_ID_WPA : -1;
+  if (sender < 0 || msg->from == sender) return true;
+  vz_log_warn("%s: msg 0x%X from id %d, expected from id %d. dropped.", "ipc_handle",
+              static_cast<unsigned>(msg->id), msg->from, sender);
+  return false;
+}
+
 }  // namespace
 
 int IpcDataLength(const ipc_msg *msg) {
@@ -87,6 +98,7 @@ void ipc_handle(ipc_msg *msg, void *user) {
     CMessageHandle::DumpNetStatus();
     return;
   }
+  if (!FromItsSender(msg)) return;
   if (id == MSG_P2N_GET_DHCP_OPTION) {
     handle->PostMsg(LINKWARDEN_MSG_GET_DHCP_OPTION, msg->param1, msg->param2, nullptr, 0);
     return;

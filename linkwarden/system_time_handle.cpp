@@ -13,6 +13,7 @@
 #include "ntp_handle.h"
 #include "vzlog.h"
 #include "wall_calendar.h"
+#include "wifi_control.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ void CSystemTimeHandle::HandleTimerBase() {
   CDstHandle *dst = CDstHandle::Instance();
   ntp->NtpTick();
   dst->DstTick();
+  CWifiControl::Instance()->WifiWatchdogTick();
   if (CFileHandle::Instance()->GetBusyStatus() == kBusyClockHeld) return;
 
   TimeSample s;

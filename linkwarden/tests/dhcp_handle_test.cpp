@@ -171,12 +171,15 @@ TEST_F(DhcpHandleTest, FailureWithWifiPrimaryLeavesTheWiredPortAlone) {
   cfg_set_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LINK_TYPE, 1);
   cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_IP, "192.168.8.8");
   CDhcpHandle::OnDhcpFailed();
-  EXPECT_EQ(StatusText(STATUS_KEY_IP), "192.168.8.8");
-  EXPECT_TRUE(Commands().empty());
-  auto states = listener_.States();
-  ASSERT_GE(states.size(), 2u);
-  EXPECT_EQ(states.front(), NETWORK_STATE_OBTAINING);
-  EXPECT_EQ(states.back(), NETWORK_STATE_OBTAINING);
+  // The Wi-Fi status is reset (router values, wlan0 cleared, state 0), not
+  // the wired one.
+  EXPECT_EQ(StatusText(STATUS_KEY_IP), "10.0.0.1");
+  for (const std::string &command : Commands()) {
+    EXPECT_EQ(command.find("br0"), std::string::npos) << command;
+  }
+  EXPECT_EQ(Commands().front(), "ifconfig wlan0 0.0.0.1");
+  EXPECT_EQ(listener_.States(),
+            (std::vector<int>{NETWORK_STATE_OBTAINING, NETWORK_STATE_DOWN, NETWORK_STATE_OBTAINING}));
 }
 
 TEST_F(DhcpHandleTest, PlainLeaseCallbackPublishesTheAddress) {

@@ -97,7 +97,11 @@ TEST_F(IpcEntryTest, DispatchTable) {
       {"own id, section 9", MSG_CONFIG_CHANGED, IPC_ID_LINKWARDEN, CONFIG_SECTION_SYSTEM, 0, "",
        {{LINKWARDEN_MSG_TIMEZONE_CHANGED, 0, 0, ""}}},
       {"debug tool dumps instead", MSG_CONFIG_CHANGED, IPC_ID_DEBUG, CONFIG_SECTION_NETWORK, 0, "", {}},
-      {"debug tool, other id", MSG_P2N_START_SCAN, IPC_ID_DEBUG, 0, 0, "", {{MSG_P2N_START_SCAN, 0, 0, ""}}},
+      {"panel request from the debug tool", MSG_P2N_START_SCAN, IPC_ID_DEBUG, 0, 0, "", {}},
+      {"panel request from the aux peer", MSG_P2N_HANDLE_NETWORK, IPC_ID_AUX_PEER, 0, 0, "", {}},
+      {"option request from the agent", MSG_P2N_GET_DHCP_OPTION, IPC_ID_WPA, 17, 1, "", {}},
+      {"agent report from the panel", MSG_WPA2N_REPORT_STATUS, kPanel, 0, 0, "forged", {}},
+      {"agent report from the aux peer", MSG_WPA2N_REPORT_SCAN, IPC_ID_AUX_PEER, 0, 0, "x", {}},
       {"kill self", MSG_KILL_SELF, kPanel, 0, 0, "", {}},
       {"log level", MSG_SET_LOG_LEVEL, kPanel, 6, 0, "", {}},
       {"sysmon ipc check", MSG_SYSMON_IPC_CHECK, kPanel, 0, 0, "", {}},
@@ -113,6 +117,13 @@ TEST_F(IpcEntryTest, DispatchTable) {
     Handle(Frame(c.id, c.from, c.p1, c.p2, c.data));
     EXPECT_EQ(queue_->QueuedMsgs(), c.queued);
   }
+}
+
+TEST_F(IpcEntryTest, ForgedSenderIsLogged) {
+  Handle(Frame(MSG_WPA2N_REPORT_STATUS, IPC_ID_PANELAPP, 0, 0, "forged"));
+  EXPECT_TRUE(Logged("msg 0x370001 from id 2, expected from id 70. dropped."));
+  Handle(Frame(MSG_P2N_START_SCAN, IPC_ID_WPA, 0, 0));
+  EXPECT_TRUE(Logged("msg 0x1A0002 from id 70, expected from id 2. dropped."));
 }
 
 TEST_F(IpcEntryTest, NullMessageOrUserIsRefused) {

@@ -23,6 +23,7 @@
 #include "cfg_text.h"
 #include "config_keys.h"
 #include "daemon_path.h"
+#include "e2e_steps.h"
 #include "ipc.h"
 #include "lan_test.h"
 #include "linkwarden_msg.h"
@@ -49,6 +50,8 @@ constexpr int kWaitMs = 20000;
 // and the start of each DHCP client run on br0.
 constexpr const char *kClearBridge = "ifconfig br0 0.0.0.1";
 constexpr const char *kClientRun = "udhcpc -f -B -i br0 ";
+// The end of the leave sequence that the first StopWifi runs in wired mode.
+constexpr const char *kLeaveWifi = "ifconfig wlan0 down";
 
 const std::vector<std::string> kServerOptions = {
     std::string("--dhcp-option=3,") + kGateway,
@@ -58,17 +61,6 @@ std::string Describe(const std::vector<int> &states) {
   std::string text = "states [";
   for (size_t i = 0; i < states.size(); ++i) text += (i ? " " : "") + std::to_string(states[i]);
   return text + "]";
-}
-
-// What a command prints, run inside the current namespaces.
-std::string Output(const std::string &line) {
-  FILE *pipe = popen(line.c_str(), "re");
-  if (!pipe) return "";
-  std::string text;
-  char buf[256];
-  while (fgets(buf, sizeof buf, pipe)) text += buf;
-  pclose(pipe);
-  return text;
 }
 
 // The interface's IPv4 addresses as the kernel holds them, "a.b.c.d/len" each.
@@ -285,7 +277,9 @@ TEST_F(LinkwardenE2eTest, LeaseIsPublishedAndReappliedOnASectionFiveChange) {
         "link up at start: " + Describe(states));
     REQUIRE(states.size() >= 4 && std::equal(leased.begin(), leased.end(), states.end() - 2),
             "obtaining, then the lease: " + Describe(states));
-    REQUIRE(std::find(states.begin(), states.end(), NETWORK_STATE_DOWN) == states.end(),
+    // The one 0 is the first StopWifi's leave sequence, not the link.
+    REQUIRE(std::count(states.begin(), states.end(), NETWORK_STATE_DOWN) == 1 &&
+                device.Commands(kLeaveWifi) == 1,
             "start with the link up: " + Describe(states));
     RETURN_IF_FAILED(device.CheckLeasePublished(ip));
     REQUIRE(device.Commands(kClientRun) >= 1, "no client on br0");
@@ -311,10 +305,14 @@ TEST_F(LinkwardenE2eTest, LeaseIsPublishedAndReappliedOnASectionFiveChange) {
 
 TEST_F(LinkwardenE2eTest, CableOutTearsDownAndCableBackLeasesAgain) {
   RunDevice(Cable::kOut, [&](Device &device) -> std::string {
-    // Started without a cable: down, cleared, no client.
+    // Started without a cable: down, cleared, no client. Two 0s: the link,
+    // and the leave sequence of the first StopWifi.
     RETURN_IF_FAILED(device.WaitForStates(
-        [](const std::vector<int> &s) { return !s.empty() && s.back() == NETWORK_STATE_DOWN; },
+        [](const std::vector<int> &s) {
+          return std::count(s.begin(), s.end(), NETWORK_STATE_DOWN) == 2 && s.back() == NETWORK_STATE_DOWN;
+        },
         "start without a cable"));
+    REQUIRE(WaitFor([&] { return device.Commands(kLeaveWifi) == 1; }, kWaitMs), "Wi-Fi mode not left at start");
     REQUIRE(WaitFor([&] { return device.Commands(kClearBridge) == 1; }, kWaitMs),
             "br0 not cleared at start");
     std::vector<int> states = device.listener().States();

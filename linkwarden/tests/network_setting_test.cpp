@@ -15,6 +15,7 @@
 #include "singleton_fixture.h"
 #include "temp_root.h"
 #include "vzlog.h"
+#include "wifi_control.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ class NetworkSettingTest : public SingletonFixture {
     SingletonFixture::SetUp();
     vz_log_init("lw_setting_test", 7);
     root_.ScriptCommand("ifconfig *", 0);
+    root_.ScriptCommand("/app/scripts/*", 0);
+    root_.ScriptCommand("killall *", 0);
   }
   CMessageHandle *handle() { return CMessageHandle::Instance(); }
   std::string Log() { return root_.Read("/var/log/messages"); }
@@ -39,7 +42,8 @@ TEST_F(NetworkSettingTest, WiredStaticPortModeForcesStaticLanType) {
   Set(CONFIG_KEY_LAN_TYPE, LAN_TYPE_DHCP);
   handle()->HandleNetworkSetting();
   EXPECT_EQ(cfg_get_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LAN_TYPE, -1), STATIC_IP);
-  EXPECT_EQ(listener_.States(), std::vector<int>{NETWORK_STATE_OBTAINING});
+  // The first request after start leaves Wi-Fi mode once (state 0).
+  EXPECT_EQ(listener_.States(), (std::vector<int>{NETWORK_STATE_DOWN, NETWORK_STATE_OBTAINING}));
   EXPECT_EQ(StatusText(STATUS_KEY_IP), OBTAINING_IP_TEXT);
   EXPECT_NE(At("Network type is static ip."), std::string::npos) << Log();
   EXPECT_EQ(At("TriggerApipa"), std::string::npos) << "no fallback with 5/15 = 2";
@@ -95,7 +99,8 @@ TEST_F(NetworkSettingTest, WifiPrimaryTouchesOnlyTheWiredPortSetting) {
     EXPECT_EQ(At("Network type is"), std::string::npos) << "no wired address while Wi-Fi is primary";
     EXPECT_EQ(cfg_get_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LAN_TYPE, -1), LAN_TYPE_DHCP);
   }
-  EXPECT_TRUE(listener_.States().empty());
+  // Only entering Wi-Fi mode, on the first request, publishes a state.
+  EXPECT_EQ(listener_.States(), std::vector<int>{NETWORK_STATE_DOWN});
 }
 
 TEST_F(NetworkSettingTest, WiredRequestWithoutRereadingTheFallbackSettings) {
@@ -107,7 +112,8 @@ TEST_F(NetworkSettingTest, WiredRequestWithoutRereadingTheFallbackSettings) {
   Set(CONFIG_KEY_LINK_TYPE, 0);
   Set(CONFIG_KEY_LAN_TYPE, STATIC_IP);
   handle()->HandleWiredNetworkSetting();
-  EXPECT_EQ(listener_.States(), std::vector<int>{NETWORK_STATE_OBTAINING});
+  // Leaving Wi-Fi mode (state 0), then the address.
+  EXPECT_EQ(listener_.States(), (std::vector<int>{NETWORK_STATE_DOWN, NETWORK_STATE_OBTAINING}));
   EXPECT_EQ(At("TriggerApipa"), std::string::npos) << "5/15 is not looked at";
 }
 

@@ -121,10 +121,11 @@ std::string DhcpLab::Setup() {
       {"ip", "link", "add", device_if_, "type", "veth", "peer", "name", peer_if_},
       {"ip", "link", "set", peer_if_, "netns", holder},
       {"ip", "link", "set", device_if_, "up"}};
-  const std::vector<std::vector<std::string>> peer_side = {
-      {"ip", "link", "set", "lo", "up"},
-      {"ip", "addr", "add", "10.77.0.1/24", "dev", peer_if_},
-      {"ip", "link", "set", peer_if_, "up"}};
+  std::vector<std::vector<std::string>> peer_side = {{"ip", "link", "set", "lo", "up"},
+                                                     {"ip", "link", "set", peer_if_, "up"}};
+  if (!peer_address_.empty()) {
+    peer_side.insert(peer_side.begin() + 1, {"ip", "addr", "add", peer_address_, "dev", peer_if_});
+  }
   for (const auto &argv : device_side) {
     if (RunProgram(argv) != 0) return "failed: " + argv[1] + " " + argv[2] + " " + argv[3];
   }

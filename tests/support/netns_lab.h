@@ -33,9 +33,13 @@ int RunProgram(const std::vector<std::string> &argv, int peer_ns = -1);
 
 class DhcpLab {
  public:
+  // peer_address: the peer end's address, "" for none.
   explicit DhcpLab(std::string dir, std::string device_if = kDeviceIf,
-                   std::string peer_if = kPeerIf)
-      : dir_(std::move(dir)), device_if_(std::move(device_if)), peer_if_(std::move(peer_if)) {}
+                   std::string peer_if = kPeerIf, std::string peer_address = "10.77.0.1/24")
+      : dir_(std::move(dir)),
+        device_if_(std::move(device_if)),
+        peer_if_(std::move(peer_if)),
+        peer_address_(std::move(peer_address)) {}
   ~DhcpLab();
   DhcpLab(const DhcpLab &) = delete;
   DhcpLab &operator=(const DhcpLab &) = delete;
@@ -53,6 +57,7 @@ class DhcpLab {
   std::string dir_;
   std::string device_if_;
   std::string peer_if_;
+  std::string peer_address_;
   pid_t holder_ = -1;
   pid_t server_ = -1;
   UniqueFd peer_ns_;

@@ -22,7 +22,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "../support/read_all.h"
+#include "read_all.h"
 
 namespace {
 

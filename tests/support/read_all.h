@@ -1,7 +1,7 @@
-// Reads exactly len bytes unless the peer ends first (header only: the
-// stand-in program uses it without the test libraries).
-#ifndef TASKKEEPER_TESTS_READ_ALL_H
-#define TASKKEEPER_TESTS_READ_ALL_H
+// Reads exactly len bytes unless the peer ends first (header only: stand-in
+// programs use it without the test libraries).
+#ifndef TESTS_SUPPORT_READ_ALL_H
+#define TESTS_SUPPORT_READ_ALL_H
 
 #include <cerrno>
 #include <cstddef>

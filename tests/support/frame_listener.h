@@ -1,6 +1,6 @@
 // Collects the IPC frames sent to one id under the test's device root.
-#ifndef TASKKEEPER_TESTS_FRAME_LISTENER_H
-#define TASKKEEPER_TESTS_FRAME_LISTENER_H
+#ifndef TESTS_SUPPORT_FRAME_LISTENER_H
+#define TESTS_SUPPORT_FRAME_LISTENER_H
 
 #include <mutex>
 #include <string>
