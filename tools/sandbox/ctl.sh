@@ -33,5 +33,7 @@ if ! [[ $pid =~ ^[0-9]+$ ]] || ! grep -qs "tools/sandbox/inside.sh" "/proc/$pid/
   echo "ctl: no running sandbox in $state" >&2
   exit 1
 fi
+# A ROM file named as the person typed it, relative to here.
+if [ "$1" = upgrade ] && [ $# -eq 2 ]; then set -- upgrade "$(realpath -m "$2")"; fi
 exec nsenter -t "$pid" -m -u -i -n -p -- env SANDBOX_TOP="$top" SANDBOX_STATE="$state" \
   bash "$top/tools/sandbox/verb.sh" "$@"

@@ -159,10 +159,10 @@ build_rom() {
 # upgrader without an argument.
 verb_upgrade() {
   [ $# -le 1 ] || fail "usage: upgrade [ROM]"
+  [ $# -eq 0 ] || [ -f "$1" ] && [ -r "$1" ] || fail "upgrade: no such ROM file: $1"
   rm -rf "$run/upgrade"
   mkdir -p "$run/upgrade"
   if [ $# -eq 1 ]; then
-    [ -f "$1" ] && [ -r "$1" ] || fail "upgrade: no such ROM file: $1"
     cp "$1" "$dev/data/upgrade.rom"
   else
     build_rom "$dev/data/upgrade.rom" || fail "upgrade: romtool failed"

@@ -16,7 +16,7 @@ device_time() {
 # The LAN's NTP server and when it last answered the device (chronyd's count).
 last_ntp_answer() {
   local line ago
-  line=$(chronyc -h "$peer/chrony/chronyd.sock" -n clients 2>/dev/null | awk 'NR > 2 && $2 > 0' | head -n 1)
+  line=$(chronyc -h "$peer/chrony/chronyd.sock" -n clients 2>/dev/null | awk 'NR > 2 && $2 > 0' | head -n 1 || true)
   [ -n "$line" ] || { echo none; return; }
   ago=$(awk '{print $6}' <<< "$line")
   echo "$lan_peer_ip ($ago ago)"
@@ -36,7 +36,7 @@ alarms() {
 wifi_state() {
   if ! ip link show wlan0 > /dev/null 2>&1; then echo "none in this sandbox"; return; fi
   local addr
-  addr=$(ip -4 -o addr show wlan0 2>/dev/null | awk '{print $4}' | head -n 1)
+  addr=$(ip -4 -o addr show wlan0 2>/dev/null | awk '{print $4}' | head -n 1 || true)
   if [ "$(setting_key 5 9)" = 1 ]; then
     echo "primary link, ssid '$(setting_key 5 13)', wlan0 ${addr:-without address}"
   else
@@ -55,8 +55,8 @@ network_text() {
 upgrade_lines() {
   local ui=$dev/var/log/ipc_210 progress screen
   [ -d "$run/upgrade" ] || return 0
-  progress=$(awk '$1 == "0x360002" {p = $2} END {print p}' "$ui" 2>/dev/null)
-  screen=$(awk '$1 == "0x360001" {s = "failure screen id " $2 ", countdown " $3} END {print s}' "$ui" 2>/dev/null)
+  progress=$(awk '$1 == "0x360002" {p = $2} END {print p}' "$ui" 2>/dev/null || true)
+  screen=$(awk '$1 == "0x360001" {s = "failure screen id " $2 ", countdown " $3} END {print s}' "$ui" 2>/dev/null || true)
   printf 'upgrade: progress %s%%%s%s\n' "${progress:-0}" "${screen:+, }" "$screen"
 }
 
