@@ -51,7 +51,7 @@ unshare --mount --pid --ipc --net --uts --fork --kill-child=TERM --propagation p
 sandbox=$!
 trap 'pkill -TERM -P $sandbox 2>/dev/null' INT TERM HUP
 # The first process's id, for the control command, once the device booted.
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   if [ -e "$state/run/ready" ]; then
     pgrep -o -P "$sandbox" > "$state/sandbox.pid" || true
     break

@@ -159,7 +159,7 @@ build_rom() {
 # upgrader without an argument.
 verb_upgrade() {
   [ $# -le 1 ] || fail "usage: upgrade [ROM]"
-  [ $# -eq 0 ] || [ -f "$1" ] && [ -r "$1" ] || fail "upgrade: no such ROM file: $1"
+  if [ $# -eq 1 ] && ! { [ -f "$1" ] && [ -r "$1" ]; }; then fail "upgrade: no such ROM file: $1"; fi
   rm -rf "$run/upgrade"
   mkdir -p "$run/upgrade"
   if [ $# -eq 1 ]; then
