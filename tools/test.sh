@@ -47,8 +47,10 @@ while IFS= read -r fuzzer; do
   rm -rf "$corpus"
 done < <(find "$build/host-asan" -name '*_fuzzer' -type f -executable)
 
-step "device sandbox: the whole system starts and takes its address"
-"$top/tools/sandbox/sandbox.sh" --build "$build/host" --state "$build/sandbox" --check 30
+step "device sandbox: the shipped scenarios, each in a fresh sandbox"
+for scenario in "$top"/tools/sandbox/scenarios/*.scn; do
+  "$top/tools/sandbox/sandbox.sh" --build "$build/host" --state "$build/sandbox" --scenario "$scenario"
+done
 
 step "host: all tests (ASan + UBSan)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

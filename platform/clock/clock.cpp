@@ -76,6 +76,24 @@ int WriteOffset(int64_t offset) {
   return -1;
 }
 
+// A device root, or the device sandbox (DEVICE_VIRTUAL_CLOCK=1, device paths
+// as they are inside its own root): the host clock is never set.
+bool VirtualClock() {
+  if (devroot_get()) return true;
+  const char *v = getenv("DEVICE_VIRTUAL_CLOCK");
+  return v && v[0] == '1' && v[1] == '\0';
+}
+
+void AppendJournal(const char *line) {
+  DevicePath path(kJournal);
+  if (!path.c_str()[0] || devroot_make_parents(path) != 0) return;
+  UniqueFd fd(open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd.ok()) return;
+  char text[80];
+  int len = snprintf(text, sizeof text, "%s\n", line);
+  WriteFully(fd.get(), text, static_cast<size_t>(len));
+}
+
 #endif
 
 }  // namespace
@@ -89,7 +107,7 @@ int clock_wall_get(struct timeval *out) {
   }
   if (gettimeofday(out, nullptr) != 0) return -1;
 #ifdef DEVICE_SEAM
-  if (devroot_get()) *out = FromMicros(ToMicros(*out) + ReadOffset());
+  if (VirtualClock()) *out = FromMicros(ToMicros(*out) + ReadOffset());
 #endif
   return 0;
 }
@@ -100,7 +118,7 @@ int clock_wall_set(const struct timeval *value) {
     return -1;
   }
 #ifdef DEVICE_SEAM
-  if (!devroot_get()) {
+  if (!VirtualClock()) {
     errno = EPERM;
     return -1;
   }
@@ -110,7 +128,7 @@ int clock_wall_set(const struct timeval *value) {
   char line[64];
   snprintf(line, sizeof line, "%lld %ld", static_cast<long long>(value->tv_sec),
            static_cast<long>(value->tv_usec));
-  devroot_append_line(kJournal, line);
+  AppendJournal(line);
   return 0;
 #else
   return settimeofday(value, nullptr);

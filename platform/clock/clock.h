@@ -5,8 +5,10 @@
  * (DEVICE_SEAM) with a device root keep a virtual wall clock instead: the
  * file $DEVICE_ROOT/var/lib/clock holds its offset from the host's clock in
  * microseconds, and every setting is appended to $DEVICE_ROOT/var/log/clock
- * as "seconds microseconds". A host build without a root refuses to set the
- * clock, so the host's own clock is never changed. */
+ * as "seconds microseconds". Inside the device sandbox, DEVICE_VIRTUAL_CLOCK=1
+ * keeps the same virtual clock in /var/lib/clock and /var/log/clock of the
+ * sandbox's own root. A host build with neither refuses to set the clock, so
+ * the host's own clock is never changed. */
 #ifndef PLATFORM_CLOCK_CLOCK_H
 #define PLATFORM_CLOCK_CLOCK_H
 

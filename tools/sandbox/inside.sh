@@ -2,11 +2,11 @@
 # Runs as process 1 of the sandbox's namespaces (started by sandbox.sh).
 set -euo pipefail
 top=$SANDBOX_TOP build=$SANDBOX_BUILD state=$SANDBOX_STATE check=$SANDBOX_CHECK
-dev=$state/device      # the device's own folders: /app, /config, /data, /tmp, /var
-rootfs=$state/rootfs   # what the device's programs see as /
-peer=$state/peer       # the LAN peer's files (DHCP and NTP server)
+scenario=${SANDBOX_SCENARIO:-}
 # shellcheck source=tools/sandbox/lib.sh
 . "$top/tools/sandbox/lib.sh"
+# shellcheck source=tools/sandbox/view.sh
+. "$top/tools/sandbox/view.sh"
 
 # This namespace's own process list for the view.
 mount -t proc proc /proc
@@ -14,7 +14,18 @@ make_device_tree
 make_rootfs
 make_lan
 seed_settings
-start_device
+echo 0 > "$run/boots"
+echo "$build" > "$run/build"
+boot_device
+watch_restarts &
+touch "$run/ready"
+
+if [ -n "$scenario" ]; then
+  # shellcheck source=tools/sandbox/scenario.sh
+  . "$top/tools/sandbox/scenario.sh"
+  run_scenario "$scenario"
+  exit $?
+fi
 
 trap 'stop_requested=1' INT TERM HUP
 stop_requested=0

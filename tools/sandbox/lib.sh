@@ -5,17 +5,53 @@ own_programs="taskkeeper linkwarden"
 standin_programs="mediacore lighttpd sip webgate.fcgi prefsd relayagent panelapp beacond
                   remote_syslog benchcheck knx"
 lan_peer_ip=10.77.0.1
+# The programs that taskkeeper supervises, as the view lists them.
+supervised_programs="mediacore linkwarden lighttpd sip webgate.fcgi prefsd relayagent panelapp beacond
+                     syslogd remote_syslog knx"
+
+dev=$state/device      # the device's own folders: /app, /config, /data, /tmp, /var
+rootfs=$state/rootfs   # what the device's programs see as /
+peer=$state/peer       # the LAN peer's files (DHCP and NTP server)
+run=$state/run         # the running sandbox: process ids, boots, marks of the verbs
 
 make_device_tree() {
   rm -rf "$state"
-  mkdir -p "$dev"/{app/bin,app/scripts,app/config/web,app/lib,config,data,tmp,var/ipc,var/run,var/log} \
-           "$rootfs" "$peer"
-  for p in $own_programs; do
-    ln -s "$(find "$build" -name "$p" -type f -perm -u+x | head -n 1)" "$dev/app/bin/$p"
+  mkdir -p "$dev"/{app/bin,app/scripts,app/config/web,app/lib,config,data,tmp,var/ipc,var/run,var/log,var/lib} \
+           "$dev"/{dev,etc,proc/misc_zu0} "$rootfs" "$peer" "$run"
+  for p in $own_programs upgrader; do
+    ln -s "$(build_program "$p")" "$dev/app/bin/$p"
   done
   local standin
-  standin=$(find "$build" -name tk_standin -type f -perm -u+x | head -n 1)
+  standin=$(build_program tk_standin)
   for p in $standin_programs; do ln -s "$standin" "$dev/app/bin/$p"; done
+  make_flash
+}
+
+build_program() { find "$build" -name "$1" -type f -perm -u+x | head -n 1; }
+
+# What the upgrader finds on the device: two flash partitions with their
+# block devices, the board's ids, the installed versions, the kill script.
+make_flash() {
+  local n
+  for n in 2 3; do
+    head -c $((8 * 131072)) /dev/zero | tr '\0' '\132' > "$dev/dev/mtd$n"
+    : > "$dev/dev/mtdblock$n"
+  done
+  printf 'version=3\n' > "$dev/proc/misc_zu0/hwid"
+  printf '0' > "$dev/proc/misc_zu0/mcu_ver"
+  printf '[Version]\nRomVersion=1.0.0.1\nMtd2Version=1.0.0.1\nMtd3Version=1.0.0.1\n' > "$dev/app/version.conf"
+  cat > "$dev/app/scripts/killapps.sh" <<'SCRIPT'
+#!/bin/sh
+# Stops the device's programs for an upgrade (taskkeeper first, so that it
+# restarts nothing); the UI server and syslogd stay.
+echo killapps >> /var/log/killed
+killall -q taskkeeper
+sleep 1
+killall -q -9 mediacore linkwarden lighttpd sip webgate.fcgi prefsd relayagent panelapp \
+  beacond remote_syslog knx udhcpc
+exit 0
+SCRIPT
+  chmod 755 "$dev/app/scripts/killapps.sh"
 }
 
 # The device's root: the host's programs and libraries read-only, the
@@ -30,6 +66,9 @@ make_rootfs() {
   cp -a /etc/. "$rootfs/etc/" 2>/dev/null || true
   rm -f "$rootfs/etc/resolv.conf" && : > "$rootfs/etc/resolv.conf"
   for d in app config data tmp var; do mount --bind "$dev/$d" "$rootfs/$d"; done
+  # The device root of the programs that need one (upgrader, UI server): the
+  # same folders, plus the simulated flash and the board's misc files.
+  mkdir -p "$rootfs/devroot" && mount --bind "$dev" "$rootfs/devroot"
   mount -t tmpfs -o mode=755 devfs "$rootfs/dev"
   for n in null zero random urandom tty full; do
     touch "$rootfs/dev/$n" && mount --bind "/dev/$n" "$rootfs/dev/$n"
@@ -61,42 +100,68 @@ make_lan() {
   ip link set br0 up
   unshare --net sleep infinity &
   peer_pid=$!
+  echo "$peer_pid" > "$run/peer.pid"
   sleep 0.2
   ip link set lanpeer netns "$peer_pid"
   in_peer ip link set lo up
   in_peer ip addr add "$lan_peer_ip/24" dev lanpeer
   in_peer ip link set lanpeer up
-  in_peer dnsmasq --keep-in-foreground --conf-file=/dev/null --port=0 --interface=lanpeer \
-    --bind-interfaces --dhcp-range=10.77.0.50,10.77.0.150,255.255.255.0,2m \
-    --dhcp-option=3,$lan_peer_ip --dhcp-option=6,$lan_peer_ip \
-    --dhcp-option=43,http://$lan_peer_ip/provisioning \
-    --dhcp-leasefile="$peer/leases" --pid-file="$peer/dnsmasq.pid" \
-    --log-facility="$peer/dnsmasq.log" --user=root &
+  # The provisioning server's address, until `ctl.sh dhcp options` says otherwise.
+  printf -- '--dhcp-option=43,http://%s/provisioning\n' "$lan_peer_ip" > "$peer/dhcp.options"
+  start_dhcp_server
+  mkdir -m 700 "$peer/chrony"
   cat > "$peer/chrony.conf" <<CONF
 local stratum 8
 allow 10.77.0.0/24
 bindaddress $lan_peer_ip
 port 123
 cmdport 0
+bindcmdaddress $peer/chrony/chronyd.sock
 pidfile $peer/chronyd.pid
 driftfile $peer/chrony.drift
 CONF
-  in_peer chronyd -x -d -f "$peer/chrony.conf" > "$peer/chronyd.log" 2>&1 &
+  in_peer chronyd -x -d -u root -f "$peer/chrony.conf" > "$peer/chronyd.log" 2>&1 &
+}
+
+# dnsmasq on the peer, with the extra options of $peer/dhcp.options (one
+# dnsmasq argument a line).
+start_dhcp_server() {
+  local extra=()
+  mapfile -t extra < "$peer/dhcp.options"
+  in_peer dnsmasq --keep-in-foreground --conf-file=/dev/null --port=0 --interface=lanpeer \
+    --bind-interfaces --dhcp-range=10.77.0.50,10.77.0.150,255.255.255.0,2m \
+    --dhcp-option=3,$lan_peer_ip --dhcp-option=6,$lan_peer_ip \
+    --dhcp-leasefile="$peer/leases" --pid-file="$peer/dnsmasq.pid" \
+    --log-facility="$peer/dnsmasq.log" --user=root "${extra[@]}" &
+  sleep 0.3
+}
+
+stop_dhcp_server() {
+  local pid
+  pid=$(cat "$peer/dnsmasq.pid" 2>/dev/null || true)
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  local i
+  for i in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  rm -f "$peer/dnsmasq.pid"
 }
 
 in_peer() { nsenter -t "$peer_pid" -n "$@"; }
 
 in_device() {
-  chroot "$rootfs" env -i PATH=/sandbox/bin:/usr/sbin:/usr/bin DEVICE_SANDBOX=1 HOME=/ \
-    TERM="${TERM:-dumb}" "$@"
+  chroot "$rootfs" env -i PATH=/sandbox/bin:/usr/sbin:/usr/bin DEVICE_SANDBOX=1 DEVICE_VIRTUAL_CLOCK=1 \
+    HOME=/ TERM="${TERM:-dumb}" "$@"
 }
 
-cfgtool_bin() { find "$build" -name cfgtool -type f -perm -u+x | head -n 1; }
+# The same, for the programs that keep their device files under a root.
+in_device_root() { in_device env DEVICE_ROOT=/devroot "$@"; }
+
+cfgtool_bin() { build_program cfgtool; }
 
 seed_settings() {
   local cfg
   cfg=$(cfgtool_bin)
   in_device "$cfg" set 5 0 0        # LAN by DHCP
+  in_device "$cfg" set 9 9 1        # automatic time (NTP)
   in_device "$cfg" set 9 14 "$lan_peer_ip"
   in_device "$cfg" set 9 12 "GMT+1:00"
   in_device "$cfg" set 29 16 "02:00:00:00:00:01"
@@ -104,31 +169,57 @@ seed_settings() {
   in_device "$cfg" save 9
 }
 
-start_device() {
+# A boot: a fresh /tmp and /var/run, the boot environment dump, the UI
+# server, then taskkeeper as the board's start scripts would.
+boot_device() {
+  find "$dev/tmp" "$dev/var/run" "$dev/var/ipc" -mindepth 1 -delete 2>/dev/null || true
+  printf 'mtd2 0x0,0x100000\nmtd3 0x100000,0x200000\n' > "$dev/tmp/env.conf"
+  in_device_root "$(build_program ui_server)" > "$state/ui_server.out" 2>&1 &
   # The provisioning agent is no program of taskkeeper's table.
-  in_device "$(find "$build" -name provagent -type f -perm -u+x | head -n 1)" > "$state/provagent.out" 2>&1 &
+  in_device "$(build_program provagent)" > "$state/provagent.out" 2>&1 &
   in_device /app/bin/taskkeeper > "$state/taskkeeper.out" 2>&1 &
 }
 
-status_key() { DEVICE_ROOT=$dev "$(cfgtool_bin)" get 29 "$1" 2>/dev/null || true; }
+# Every process that runs in the device's root, youngest last.
+device_pids() {
+  local p
+  for p in /proc/[0-9]*; do
+    if [ "$(readlink "$p/root" 2>/dev/null)" = "$rootfs" ]; then echo "${p#/proc/}"; fi
+  done | sort -n
+}
 
-declare -A last_pid restarts
-show_view() {
-  local names=(mediacore linkwarden lighttpd sip prefsd relayagent panelapp beacond syslogd
-               remote_syslog knx)
-  printf 'network state %s   address %s   mask %s   gateway %s   dns %s\n\n' \
-    "$(status_key 19)" "$(status_key 21)" "$(status_key 22)" "$(status_key 23)" "$(status_key 24)"
-  printf '%-14s %8s %9s\n' program pid restarts
-  printf '%-14s %8s %9s\n' taskkeeper "$(pgrep -o -x taskkeeper || echo -)" -
-  for n in "${names[@]}"; do
-    local pid
-    pid=$(pgrep -o -f "(^|/)$n( |\$)" || true)
-    if [ -n "$pid" ] && [ -n "${last_pid[$n]:-}" ] && [ "$pid" != "${last_pid[$n]}" ]; then
-      restarts[$n]=$(( ${restarts[$n]:-0} + 1 ))
+# A restart of the device: every program of it ends, then it boots again.
+restart_device() {
+  local pids
+  pids=$(device_pids)
+  # shellcheck disable=SC2086
+  [ -z "$pids" ] || kill -9 $pids 2>/dev/null || true
+  sleep 0.5
+  echo $(( $(cat "$run/boots") + 1 )) > "$run/boots"
+  boot_device
+}
+
+
+# A restart recorded by the device (upgrader) restarts it, as a boot would.
+watch_restarts() {
+  local seen=0 now
+  while sleep 0.5; do
+    now=0
+    [ -f "$dev/var/log/reboot" ] && now=$(wc -l < "$dev/var/log/reboot")
+    if [ "$now" -gt "$seen" ]; then
+      seen=$now
+      restart_device
     fi
-    [ -n "$pid" ] && last_pid[$n]=$pid
-    printf '%-14s %8s %9s\n' "$n" "${pid:--}" "${restarts[$n]:-0}"
   done
-  printf '\nlog (/tmp/Messages):\n'
-  tail -n 14 "$dev/tmp/Messages" 2>/dev/null | cut -c1-160 || true
+}
+
+is_supervised() { [[ " $(echo $supervised_programs) " == *" $1 "* ]]; }
+
+# The oldest process of a supervised program in the device's root.
+program_pid() {
+  local pid
+  for pid in $(pgrep -f "(^|/)$1( |\$)" || true); do
+    if [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$rootfs" ]; then echo "$pid"; return 0; fi
+  done
+  return 1
 }

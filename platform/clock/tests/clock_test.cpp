@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
+#include "netns_lab.h"
 #include "temp_root.h"
 
 namespace {
@@ -63,6 +68,33 @@ TEST(ClockTest, RefusesMalformedValuesAndSettingWithoutARoot) {
   setenv("DEVICE_ROOT", keep.c_str(), 1);
   EXPECT_EQ(rc, -1);
   EXPECT_EQ(err, EPERM);
+}
+
+// The device sandbox: no device root, its own /var; the virtual clock lives
+// in /var/lib/clock and /var/log/clock there (tmpfs of a private mount
+// namespace here, so the host's /var is never written).
+TEST(ClockTest, SandboxKeepsTheVirtualClockInItsOwnVar) {
+  std::string failure = RunInSandbox([]() -> std::string {
+    unsetenv("DEVICE_ROOT");
+    for (const char *dir : {"/var/lib", "/var/log"}) {
+      if (mount("tmpfs", dir, "tmpfs", 0, "size=1m") != 0) return std::string("mount tmpfs on ") + dir;
+    }
+    timeval target = {1719792000, 0};
+    errno = 0;
+    if (clock_wall_set(&target) != -1 || errno != EPERM) return "set without DEVICE_VIRTUAL_CLOCK";
+    setenv("DEVICE_VIRTUAL_CLOCK", "1", 1);
+    if (clock_wall_set(&target) != 0) return "set failed";
+    timeval now;
+    if (clock_wall_get(&now) != 0 || Micros(now) < Micros(target) || Micros(now) > Micros(target) + 2000000) {
+      return "clock does not read the set value";
+    }
+    std::stringstream journal;
+    journal << std::ifstream("/var/log/clock").rdbuf();
+    if (journal.str() != "1719792000 0\n") return "journal: " + journal.str();
+    return "";
+  });
+  if (failure == "unshare failed") GTEST_SKIP() << "no namespaces here (user-mode emulation)";
+  EXPECT_EQ(failure, "");
 }
 
 }  // namespace
