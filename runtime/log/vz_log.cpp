@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "device_root.h"
+#include "format_cut.h"
 #include "log_state.h"
 
 VzLogState &vz_log_state() {
@@ -78,8 +79,12 @@ void vz_log_write(int level, const char *fmt, va_list args) {
   if (!fmt || !fmt[0]) return;
   const VzLogState &state = vz_log_state();
   char prefixed[VZ_LOG_LINE_SIZE];
-  snprintf(prefixed, sizeof prefixed, "%s pid%d,tid%d,l%d: %s", state.szName, state.nPid,
-           KernelThreadId(), level, fmt);
+  int cut = snprintf(prefixed, sizeof prefixed, "%s pid%d,tid%d,l%d: %s", state.szName,
+                     state.nPid, KernelThreadId(), level, fmt);
+  // A conversion cut in half would fail the whole expansion and lose the line.
+  if (cut >= static_cast<int>(sizeof prefixed)) {
+    prefixed[vz_log_format_cut(prefixed, sizeof prefixed - 1)] = '\0';
+  }
 
   char text[VZ_LOG_LINE_SIZE];
   va_list pass;
