@@ -55,7 +55,8 @@ int ipc_run(ipc_callback cb, void *user) {
   state.pfnCallback.store(cb);
   state.pUser.store(user);
 
-  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
+  // Non-blocking: the reader takes connections only when poll saw them.
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd.ok()) {
     vz_log_err("create socket failed: %s", strerror(errno));
     return -1;

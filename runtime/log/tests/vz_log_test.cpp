@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <string>
 #include <thread>
@@ -154,6 +155,30 @@ TEST_F(VzLogTest, CutInsideAConversionStillEmitsTheLine) {
     expected.push_back("6 " + prefix + fill + c.kept);
   }
   EXPECT_EQ(Lines(), expected);
+}
+
+// Another thread logs while the library is opened again (a race for the
+// thread sanitizer to find if the state were plain fields).
+TEST_F(VzLogTest, InitWhileAnotherThreadLogs) {
+  ASSERT_EQ(vz_log_init("race", 6), 0);
+  std::atomic<bool> stop{false};
+  int worker_tid = 0;
+  int written = 0;
+  std::thread worker([&] {
+    worker_tid = Tid();
+    for (; !stop.load() || written < 50; written++) vz_log_info("line %d", written);
+  });
+  for (int i = 0; i < 20; i++) {
+    vz_log_deinit();
+    vz_log_init("race", 6);
+  }
+  stop.store(true);
+  worker.join();
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(written));
+  for (int i = 0; i < written; i++) {
+    EXPECT_EQ(lines[i], "6 " + Prefix("race", 6, getpid(), worker_tid) + "line " + std::to_string(i));
+  }
 }
 
 TEST_F(VzLogTest, BeforeInitOnlyEmergencyEmitsWithEmptyNameAndPidZero) {
