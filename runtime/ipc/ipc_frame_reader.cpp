@@ -26,6 +26,7 @@ IpcFrameReader::Step IpcFrameReader::Receive(IpcClock::time_point now) {
     }
     if (have_ == 0) deadline_ = now + kIpcFrameDeadline;
     have_ += static_cast<size_t>(n);
+    if (have_ < sizeof len_word_) continue;
     if (have_ == sizeof len_word_ && !LengthWordTaken()) return Step::kDropped;
     if (have_ == static_cast<size_t>(len_word_)) {
       conn_.reset();

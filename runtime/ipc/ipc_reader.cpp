@@ -124,12 +124,14 @@ extern "C" void *IPCread_thread(void *arg) {
   vz_log_debug("This is ipc thread, thread id is %u, gettid()=%d\n",
                static_cast<unsigned>(pthread_self()),
                static_cast<int>(syscall(SYS_gettid)));
-  pthread_setname_np(pthread_self(), "IPCread_thread");
-
   IpcState &state = ipc_state();
   {
+    pthread_setname_np(pthread_self(), "IPCread_thread");
+    // The quit flag is tested only after a wait for connections ended.
     ReaderLoop loop(listen_fd);
-    while (get_quitflag() == 0) loop.RunOnce();
+    do {
+      loop.RunOnce();
+    } while (get_quitflag() == 0);
   }
   if (state.bReaderLive.exchange(false)) pthread_detach(pthread_self());
   return nullptr;

@@ -73,6 +73,18 @@ TEST_F(IpcFrameReaderTest, DeadlineStartsWithTheFirstByte) {
   EXPECT_EQ(reader_->Receive(later), IpcFrameReader::Step::kWhole);
 }
 
+// The first byte of 257 (0x101) is 1: one byte got is not a whole frame.
+TEST_F(IpcFrameReaderTest, LengthWordInPiecesIsWaitedFor) {
+  const std::string frame = MakeFrame(257, 1, 2, 3, 4, std::string(237, 'p'));
+  Write(frame.substr(0, 1));
+  ASSERT_EQ(reader_->Receive(now_), IpcFrameReader::Step::kWaiting);
+  Write(frame.substr(1));
+  ASSERT_EQ(reader_->Receive(now_), IpcFrameReader::Step::kWhole);
+  IpcFramePtr msg = reader_->TakeFrame();
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(msg.get()), 257), frame);
+}
+
 TEST_F(IpcFrameReaderTest, ExpiredFrameIsDroppedWithWhatWasGot) {
   Write(MakeFrame(40, 1, 2, 3, 4, "").substr(0, 9));
   ASSERT_EQ(reader_->Receive(now_), IpcFrameReader::Step::kWaiting);
