@@ -36,8 +36,8 @@ class ReaderLoop {
 
   // One wait for the listening socket and the pending connections, then
   // what became ready, in the order the connections were taken.
-  void RunOnce() {
-    int timeout = Prepare();
+  void RunOnce(bool accepting) {
+    int timeout = Prepare(accepting);
     if (PollCancellable(timeout) < 0) return;
     IpcClock::time_point now = IpcClock::now();
     size_t kept = 0;
@@ -53,14 +53,16 @@ class ReaderLoop {
       }
     }
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(kept), pending_.end());
-    if (polled_[0].revents != 0) AcceptAll();
+    if ((polled_[0].revents & POLLIN) != 0) AcceptAll();
   }
+
+  bool Pending() const { return !pending_.empty(); }
 
  private:
   // Fills the poll set; returns the time-out up to the nearest deadline.
-  int Prepare() {
+  int Prepare(bool accepting) {
     polled_.clear();
-    short listen_events = pending_.size() < kMaxPending ? POLLIN : 0;
+    short listen_events = accepting && pending_.size() < kMaxPending ? POLLIN : 0;
     polled_.push_back({listen_fd_, listen_events, 0});
     int timeout = -1;
     IpcClock::time_point now = IpcClock::now();
@@ -105,8 +107,10 @@ class ReaderLoop {
   IpcClock::time_point Hand(IpcFrameReader &reader) {
     IpcFramePtr msg = reader.TakeFrame();
     IpcState &state = ipc_state();
+    pthread_mutex_lock(&state.mHandler);
     ipc_callback cb = state.pfnCallback.load();
     if (cb) cb(msg.get(), state.pUser.load());
+    pthread_mutex_unlock(&state.mHandler);
     return IpcClock::now();
   }
 
@@ -127,11 +131,13 @@ extern "C" void *IPCread_thread(void *arg) {
   IpcState &state = ipc_state();
   {
     pthread_setname_np(pthread_self(), "IPCread_thread");
-    // The quit flag is tested only after a wait for connections ended.
+    // The quit flag is tested only after a wait for connections ended; the
+    // frames begun by then are still read (or dropped at their deadline).
     ReaderLoop loop(listen_fd);
     do {
-      loop.RunOnce();
+      loop.RunOnce(true);
     } while (get_quitflag() == 0);
+    while (loop.Pending()) loop.RunOnce(false);
   }
   if (state.bReaderLive.exchange(false)) pthread_detach(pthread_self());
   return nullptr;

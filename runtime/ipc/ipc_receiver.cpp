@@ -92,12 +92,20 @@ int ipc_run(ipc_callback cb, void *user) {
 int ipc_unregister(void) {
   IpcState &state = ipc_state();
   // The cancelled reader ends at its next wait for a connection; nobody joins it.
+  bool from_reader = false;
   if (state.bReaderLive.exchange(false)) {
+    from_reader = pthread_equal(state.tReader, pthread_self());
     pthread_cancel(state.tReader);
     pthread_detach(state.tReader);
   }
   vz_log_debug("leave thread\n");
   state.pfnCallback.store(nullptr);
+  // A handler still running on the reader ends before the caller may free
+  // what the user pointer holds (unless this is that handler).
+  if (!from_reader) {
+    pthread_mutex_lock(&state.mHandler);
+    pthread_mutex_unlock(&state.mHandler);
+  }
   state.pUser.store(nullptr);
   state.iOwnId.store(0);
   if (state.iListenFd >= 0) {
