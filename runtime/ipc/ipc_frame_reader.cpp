@@ -1,97 +1,73 @@
 #include "ipc_frame_reader.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include "vzlog.h"
 
-namespace {
-
-// Receives from one connection. The first receives do not wait: a sender
-// writes its frame right after connecting, so it is usually there already;
-// only a peer that is late gets the receive time-out set on its socket.
-class FrameSource {
- public:
-  explicit FrameSource(int fd) : fd_(fd) {}
-
-  // Receives until buf holds `want` bytes, the peer closed, or a receive
-  // failed or timed out. Returns the bytes held; last_ is the last result.
-  size_t FillTo(char *buf, size_t have, size_t want, size_t room) {
-    while (have < want) {
-      ssize_t n = Receive(buf + have, room - have);
-      last_ = n;
-      if (n <= 0) break;
-      have += static_cast<size_t>(n);
+IpcFrameReader::Step IpcFrameReader::Receive(IpcClock::time_point now) {
+  while (conn_.ok()) {
+    char *dst;
+    size_t room;
+    if (have_ < sizeof len_word_) {
+      dst = reinterpret_cast<char *>(&len_word_) + have_;
+      room = sizeof len_word_ - have_;
+    } else {
+      dst = reinterpret_cast<char *>(frame_.get()) + have_;
+      room = static_cast<size_t>(len_word_) - have_;
     }
-    return have;
-  }
-
-  // What the log lines report: the bytes got, else the failed receive's result.
-  int Reported(size_t got) const { return got > 0 ? static_cast<int>(got) : static_cast<int>(last_); }
-
- private:
-  ssize_t Receive(char *p, size_t n) {
-    for (;;) {
-      ssize_t r = recv(fd_, p, n, waits_ ? 0 : MSG_DONTWAIT);
-      if (r >= 0) return r;
-      if (errno == EINTR) continue;
-      if (!waits_ && (errno == EAGAIN || errno == EWOULDBLOCK) && ArmTimeout()) continue;
-      return -1;
+    ssize_t n = recv(conn_.get(), dst, room, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Step::kWaiting;
+    if (n <= 0) {
+      last_ = n < 0 ? -1 : 0;
+      return Drop();
+    }
+    if (have_ == 0) deadline_ = now + kIpcFrameDeadline;
+    have_ += static_cast<size_t>(n);
+    if (have_ < sizeof len_word_) continue;
+    if (have_ == sizeof len_word_ && !LengthWordTaken()) return Step::kDropped;
+    if (have_ == static_cast<size_t>(len_word_)) {
+      conn_.reset();
+      return Step::kWhole;
     }
   }
+  return Step::kDropped;
+}
 
-  bool ArmTimeout() {
-    struct timeval tv = {kIpcRecvTimeoutSec, 0};
-    waits_ = setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
-    return waits_;
-  }
+IpcFrameReader::Step IpcFrameReader::Expire() {
+  last_ = -1;
+  return Drop();
+}
 
-  int fd_;
-  bool waits_ = false;
-  ssize_t last_ = 0;
-};
-
-struct FreeDeleter {
-  void operator()(void *p) const { free(p); }
-};
-
-}  // namespace
-
-int ipc_read_frame(UniqueFd conn, ipc_callback cb, void *user) {
-  // One frame per connection: what the peer sends beyond it is never read.
-  char buf[IPC_FRAME_MAX];
-  FrameSource source(conn.get());
-  size_t got = source.FillTo(buf, 0, sizeof(int), sizeof buf);
-  if (got < sizeof(int)) {
-    vz_log_err("read len failed: read_len = %d", source.Reported(got));
-    return -1;
-  }
-  int msg_len;
-  memcpy(&msg_len, buf, sizeof msg_len);
+bool IpcFrameReader::LengthWordTaken() {
   // Frames shorter than the header would leave fields unset for the handler.
-  if (msg_len < IPC_HEADER_SIZE || msg_len > IPC_FRAME_MAX) {
-    vz_log_err("msg len failed: msg_len = %d", msg_len);
-    return -1;
+  if (len_word_ < IPC_HEADER_SIZE || len_word_ > IPC_FRAME_MAX) {
+    conn_.reset();
+    vz_log_err("msg len failed: msg_len = %d", len_word_);
+    return false;
   }
-  size_t frame_len = static_cast<size_t>(msg_len);
-  got = source.FillTo(buf, got, frame_len, frame_len);
-  conn.reset();
-  size_t body = (got < frame_len ? got : frame_len) - sizeof(int);
-  if (body != frame_len - sizeof(int)) {
-    vz_log_err("msg_len != read_len: msg_len = %d, read_len = %d", msg_len - 4,
-               source.Reported(body));
-    return -1;
-  }
-  std::unique_ptr<ipc_msg, FreeDeleter> msg(static_cast<ipc_msg *>(malloc(frame_len)));
-  if (!msg) {
+  frame_.reset(static_cast<ipc_msg *>(malloc(static_cast<size_t>(len_word_))));
+  if (!frame_) {
+    conn_.reset();
     vz_log_err("mem msg buffer failed.");
-    return -1;
+    return false;
   }
-  memcpy(msg.get(), buf, frame_len);
-  if (cb) cb(msg.get(), user);
-  return 0;
+  frame_->len = len_word_;
+  return true;
+}
+
+IpcFrameReader::Step IpcFrameReader::Drop() {
+  conn_.reset();
+  frame_.reset();
+  // The log lines report the bytes got, else the last receive's result.
+  if (have_ < sizeof len_word_) {
+    vz_log_err("read len failed: read_len = %d", have_ > 0 ? static_cast<int>(have_) : last_);
+  } else {
+    int body = static_cast<int>(have_ - sizeof len_word_);
+    vz_log_err("msg_len != read_len: msg_len = %d, read_len = %d", len_word_ - 4,
+               body > 0 ? body : last_);
+  }
+  return Step::kDropped;
 }

@@ -55,7 +55,8 @@ int ipc_run(ipc_callback cb, void *user) {
   state.pfnCallback.store(cb);
   state.pUser.store(user);
 
-  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
+  // Non-blocking: the reader takes connections only when poll saw them.
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd.ok()) {
     vz_log_err("create socket failed: %s", strerror(errno));
     return -1;
@@ -91,12 +92,20 @@ int ipc_run(ipc_callback cb, void *user) {
 int ipc_unregister(void) {
   IpcState &state = ipc_state();
   // The cancelled reader ends at its next wait for a connection; nobody joins it.
+  bool from_reader = false;
   if (state.bReaderLive.exchange(false)) {
+    from_reader = pthread_equal(state.tReader, pthread_self());
     pthread_cancel(state.tReader);
     pthread_detach(state.tReader);
   }
   vz_log_debug("leave thread\n");
   state.pfnCallback.store(nullptr);
+  // A handler still running on the reader ends before the caller may free
+  // what the user pointer holds (unless this is that handler).
+  if (!from_reader) {
+    pthread_mutex_lock(&state.mHandler);
+    pthread_mutex_unlock(&state.mHandler);
+  }
   state.pUser.store(nullptr);
   state.iOwnId.store(0);
   if (state.iListenFd >= 0) {

@@ -55,7 +55,7 @@ int ipc_send(int to, int id, int param1, int param2, const void *data, int len) 
   memcpy(frame, &hdr, IPC_HEADER_SIZE);
   if (data_len > 0) memcpy(frame + IPC_HEADER_SIZE, data, static_cast<size_t>(data_len));
 
-  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM, 0));
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd.ok()) {
     vz_log_err("socket failed: %s", strerror(errno));
     return -1;

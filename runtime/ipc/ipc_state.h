@@ -17,6 +17,9 @@ struct IpcState {
   // Set by ipc_run once the reader runs; whoever clears it first (the reader
   // leaving on the quit flag, or ipc_unregister) detaches the thread.
   std::atomic<bool> bReaderLive{false};
+  // Held by the reader while a handler runs, so that ipc_unregister can wait
+  // for it: after it returns, no handler uses the user pointer.
+  pthread_mutex_t mHandler = PTHREAD_MUTEX_INITIALIZER;
 };
 
 IpcState &ipc_state();

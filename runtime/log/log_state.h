@@ -6,10 +6,12 @@
 
 #include "vzlog.h"
 
+// Any thread may log while vz_log_init runs: every field is atomic, the name
+// character by character (the last one stays NUL).
 struct VzLogState {
   std::atomic<int> iInited{0};
-  char szName[VZ_LOG_NAME_SIZE] = {};
-  int nPid = 0;
+  std::atomic<char> szName[VZ_LOG_NAME_SIZE] = {};
+  std::atomic<int> nPid{0};
   // Changed by any thread at any time; readers need no lock.
   std::atomic<int> iLevel{0};
 };

@@ -44,7 +44,7 @@ bool ParseMac(const char *text, unsigned char out[6]) {
 }
 
 UniqueFd OpenBoundSocket(unsigned short ethertype, int ifindex) {
-  UniqueFd sock(socket(AF_PACKET, SOCK_RAW, htons(ethertype)));
+  UniqueFd sock(socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(ethertype)));
   if (!sock.ok()) {
     printf("socket failed! error:%d\n", errno);
     fflush(stdout);

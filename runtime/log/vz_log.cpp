@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "device_root.h"
+#include "format_cut.h"
 #include "log_state.h"
 
 VzLogState &vz_log_state() {
@@ -23,6 +24,19 @@ void CaptureLine(int level, const char *text) {
   char line[VZ_LOG_LINE_SIZE + 16];
   snprintf(line, sizeof line, "%d %s", level, text);
   devroot_append_line("/var/log/messages", line);
+}
+
+void StoreName(VzLogState &state, const char *name) {
+  size_t i = 0;
+  for (; name && name[i] && i + 1 < VZ_LOG_NAME_SIZE; i++) state.szName[i].store(name[i]);
+  for (; i < VZ_LOG_NAME_SIZE; i++) state.szName[i].store('\0');
+}
+
+void LoadName(const VzLogState &state, char (&name)[VZ_LOG_NAME_SIZE]) {
+  for (size_t i = 0; i < VZ_LOG_NAME_SIZE; i++) {
+    name[i] = state.szName[i].load(std::memory_order_relaxed);
+  }
+  name[VZ_LOG_NAME_SIZE - 1] = '\0';
 }
 
 bool Emits(int level, const char *fmt) {
@@ -44,20 +58,18 @@ extern "C" {
 
 int vz_log_init(const char *name, int level) {
   VzLogState &state = vz_log_state();
-  if (state.iInited.load()) return 0;
-  state.iInited.store(1);
+  if (state.iInited.exchange(1)) return 0;
   closelog();
-  snprintf(state.szName, sizeof state.szName, "%s", name ? name : "");
+  StoreName(state, name);
   state.iLevel.store(level);
-  state.nPid = static_cast<int>(getpid());
+  state.nPid.store(static_cast<int>(getpid()));
   openlog("", LOG_NDELAY, LOG_USER);
   return 0;
 }
 
 void vz_log_deinit(void) {
   VzLogState &state = vz_log_state();
-  if (!state.iInited.load()) return;
-  state.iInited.store(0);
+  if (!state.iInited.exchange(0)) return;
   closelog();
   udp_channel_close();
   mac_channel_release();
@@ -77,9 +89,15 @@ VZ_LOG_LEVEL_FUNCTION(vz_log_emerg, LOG_EMERG)
 void vz_log_write(int level, const char *fmt, va_list args) {
   if (!fmt || !fmt[0]) return;
   const VzLogState &state = vz_log_state();
+  char name[VZ_LOG_NAME_SIZE];
+  LoadName(state, name);
   char prefixed[VZ_LOG_LINE_SIZE];
-  snprintf(prefixed, sizeof prefixed, "%s pid%d,tid%d,l%d: %s", state.szName, state.nPid,
-           KernelThreadId(), level, fmt);
+  int cut = snprintf(prefixed, sizeof prefixed, "%s pid%d,tid%d,l%d: %s", name,
+                     state.nPid.load(std::memory_order_relaxed), KernelThreadId(), level, fmt);
+  // A conversion cut in half would fail the whole expansion and lose the line.
+  if (cut >= static_cast<int>(sizeof prefixed)) {
+    prefixed[vz_log_format_cut(prefixed, sizeof prefixed - 1)] = '\0';
+  }
 
   char text[VZ_LOG_LINE_SIZE];
   va_list pass;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ftw.h>
 #include <new>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <string>
@@ -17,6 +18,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -142,6 +144,55 @@ void BM_IpcSend(benchmark::State &state) {
   state.SetItemsProcessed(static_cast<int64_t>(sent));
 }
 
+// Connections that send nothing, held open beside the traffic; the reader
+// drops each after its deadline, so closed ones are opened again.
+class SilentPeers {
+ public:
+  SilentPeers(int id, size_t count) : addr_(AddressOf(id)), fds_(count, -1) { Refresh(); }
+  ~SilentPeers() {
+    for (int fd : fds_) close(fd);
+  }
+  void Refresh() {
+    for (int &fd : fds_) {
+      if (fd >= 0 && !ClosedByReader(fd)) continue;
+      if (fd >= 0) close(fd);
+      fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (connect(fd, reinterpret_cast<const sockaddr *>(&addr_), sizeof addr_) != 0) abort();
+    }
+  }
+
+ private:
+  static bool ClosedByReader(int fd) {
+    pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  }
+  sockaddr_un addr_;
+  std::vector<int> fds_;
+};
+
+// The message rate with 100 silent connections open, to be set beside BM_IpcSend.
+void BM_IpcSendBesideSilentPeers(benchmark::State &state) {
+  const int data_len = static_cast<int>(state.range(0));
+  std::string data(static_cast<size_t>(data_len), 'd');
+  Listeners listeners;
+  listeners.Start(RunIpcListener, 4, 0);
+  ipc_register(kSenderId);
+  SilentPeers silent(4, 100);
+  uint64_t sent = 0;
+  for (auto _ : state) {
+    if (sent % 4096 == 0) {
+      state.PauseTiming();
+      silent.Refresh();
+      state.ResumeTiming();
+    }
+    WaitWindow(0, sent, kWindow - 1);
+    while (ipc_send(4, 0x100, 1, 2, data.data(), data_len) != 0) sched_yield();
+    sent++;
+  }
+  WaitWindow(0, sent, 0);
+  state.SetItemsProcessed(static_cast<int64_t>(sent));
+}
+
 void BM_BareSocketLoop(benchmark::State &state) {
   const int data_len = static_cast<int>(state.range(0));
   char frame[IPC_FRAME_MAX] = {};
@@ -184,6 +235,7 @@ void BM_IpcBroadcast(benchmark::State &state) {
 }
 
 BENCHMARK(BM_IpcSend)->Arg(16)->Arg(IPC_DATA_MAX)->UseRealTime();
+BENCHMARK(BM_IpcSendBesideSilentPeers)->Arg(16)->Arg(IPC_DATA_MAX)->UseRealTime();
 BENCHMARK(BM_BareSocketLoop)->Arg(16)->Arg(IPC_DATA_MAX)->UseRealTime();
 BENCHMARK(BM_IpcBroadcast)->UseRealTime();
 

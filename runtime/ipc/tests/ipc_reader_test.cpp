@@ -1,7 +1,11 @@
 // The reader thread against raw frames written by hand.
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -98,12 +102,58 @@ TEST_F(IpcReaderTest, FrameWrittenInPiecesIsDelivered) {
   }
 }
 
-TEST_F(IpcReaderTest, SilentPeerHoldsTheReaderOnlyForTheTimeOut) {
-  UniqueFd silent = ConnectRaw(kOwnId);  // stays open, sends nothing
+size_t Occurrences(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// Silent connections are read beside each other: none delays a good sender,
+// and each is dropped once its deadline has passed.
+TEST_F(IpcReaderTest, SilentPeersNeitherDelayOthersNorStayForEver) {
+  constexpr size_t kSilent = 40;
+  const std::string dropped = "read len failed: read_len = -1\n";
+  std::vector<UniqueFd> silent;
+  for (size_t i = 0; i < kSilent; i++) silent.push_back(ConnectRaw(kOwnId));
   ASSERT_EQ(ipc_send(kOwnId, 0x55, 0, 0, nullptr, 0), 0);
-  ASSERT_TRUE(got_.WaitCount(1, 3000));
-  EXPECT_TRUE(LogHas(root_, "read len failed: read_len = -1\n"));
+  ASSERT_TRUE(got_.WaitCount(1));
+  // Served before the first silent peer's deadline, not after all of theirs.
+  EXPECT_EQ(Occurrences(LogText(root_), dropped), 0u);
   EXPECT_EQ(got_.Frames()[0], MakeFrame(20, 0x55, kOwnId, 0, 0, ""));
+
+  for (int waited = 0; Occurrences(LogText(root_), dropped) < kSilent && waited < 300; waited++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Occurrences(LogText(root_), dropped), kSilent);
+  char byte;
+  for (const UniqueFd &fd : silent) EXPECT_EQ(read(fd.get(), &byte, 1), 0);  // closed by the reader
+  ExpectNextFrameDelivered(1);
+}
+
+// A peer that sends a byte now and then never gets its frame in, and other
+// senders are served meanwhile.
+TEST_F(IpcReaderTest, TricklingPeerIsDroppedAtItsDeadlineWhileOthersAreServed) {
+  const std::string frame = MakeFrame(100, 1, 2, 3, 4, std::string(80, 't'));
+  UniqueFd trickler = ConnectRaw(kOwnId);
+  std::atomic<size_t> written{0};
+  std::thread peer([&] {
+    // At 40 ms a byte the frame would take 4 s: past the deadline.
+    for (char c : frame) {
+      if (send(trickler.get(), &c, 1, MSG_NOSIGNAL) != 1) return;
+      written++;
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+  });
+  while (written.load() < 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(ipc_send(kOwnId, 0x66, 1, 2, "x", 1), 0);
+  ASSERT_TRUE(got_.WaitCount(1));
+  EXPECT_FALSE(LogHas(root_, "msg_len != read_len: msg_len = 96"));
+
+  EXPECT_TRUE(WaitLog(root_, "msg_len != read_len: msg_len = 96, read_len = "));
+  peer.join();
+  EXPECT_LT(written.load(), frame.size());  // the reader closed the connection
+  EXPECT_EQ(got_.Count(), 1u);
+  EXPECT_EQ(got_.Frames()[0], MakeFrame(21, 0x66, kOwnId, 1, 2, "x"));
 }
 
 // One frame per connection: bytes behind it are not read.

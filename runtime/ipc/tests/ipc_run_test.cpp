@@ -5,8 +5,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,29 @@ TEST_F(IpcRunTest, UnregisterStopsReadingAndLeavesTheFile) {
 
 // The reader tests the flag between connections: it handles the connection
 // it waited for, then ends.
+// The handler that runs while ipc_unregister is called ends before it
+// returns, so the caller may free what the user pointer holds.
+TEST_F(IpcRunTest, UnregisterWaitsForARunningHandler) {
+  struct Slow {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> left{false};
+  } slow;
+  ipc_register(4);
+  ASSERT_EQ(ipc_run(
+                [](ipc_msg *, void *user) {
+                  auto *s = static_cast<Slow *>(user);
+                  s->entered.store(true);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                  s->left.store(true);
+                },
+                &slow),
+            0);
+  ASSERT_EQ(ipc_send(4, 1, 0, 0, nullptr, 0), 0);
+  ASSERT_TRUE(WaitFor([&] { return slow.entered.load(); }));
+  EXPECT_EQ(ipc_unregister(), 0);
+  EXPECT_TRUE(slow.left.load());
+}
+
 TEST_F(IpcRunTest, QuitFlagEndsTheReaderAfterOneMoreConnection) {
   EXPECT_EQ(get_quitflag(), 0);
   ipc_register(4);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <string>
 #include <thread>
@@ -126,6 +127,58 @@ TEST_F(VzLogTest, TextAndPrefixedFormatAreCutAt4095Characters) {
   EXPECT_EQ(lines[0], "6 " + prefix + fits);
   EXPECT_EQ(lines[1], "6 " + prefix + over.substr(0, room));
   EXPECT_EQ(lines[2], "6 " + prefix + long_format.substr(0, room));
+}
+
+// The cut at 4095 falls inside a conversion: the line is still emitted, ending
+// before the conversion it cut.
+TEST_F(VzLogTest, CutInsideAConversionStillEmitsTheLine) {
+  ASSERT_EQ(vz_log_init("cut", 7), 0);
+  const std::string prefix = Prefix("cut", 6);
+  const size_t room = kMaxText - prefix.size();
+  struct Case {
+    size_t fill;       // characters before the conversions
+    std::string tail;  // conversions straddling the cut
+    std::string kept;  // what the tail becomes in the line
+  } cases[] = {
+      {room - 1, "%d", ""},         // cut after '%'
+      {room - 1, "%%", ""},         // cut between the two signs
+      {room - 3, "%5.2f", ""},      // cut after "%5."
+      {room - 2, "%ld", ""},        // cut after the length modifier
+      {room - 3, "%%%d", "%"},      // a whole "%%", then a cut conversion
+      {room - 2, "%%x", "%"},       // "%%" ends right at the cut
+      {room - 2, "%d", "7"},        // a conversion ends right at the cut
+  };
+  std::vector<std::string> expected;
+  for (const Case &c : cases) {
+    const std::string fill(c.fill, 'a');
+    WriteV(6, (fill + c.tail).c_str(), 7, 2.5);
+    expected.push_back("6 " + prefix + fill + c.kept);
+  }
+  EXPECT_EQ(Lines(), expected);
+}
+
+// Another thread logs while the library is opened again (a race for the
+// thread sanitizer to find if the state were plain fields).
+TEST_F(VzLogTest, InitWhileAnotherThreadLogs) {
+  ASSERT_EQ(vz_log_init("race", 6), 0);
+  std::atomic<bool> stop{false};
+  int worker_tid = 0;
+  int written = 0;
+  std::thread worker([&] {
+    worker_tid = Tid();
+    for (; !stop.load() || written < 50; written++) vz_log_info("line %d", written);
+  });
+  for (int i = 0; i < 20; i++) {
+    vz_log_deinit();
+    vz_log_init("race", 6);
+  }
+  stop.store(true);
+  worker.join();
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(written));
+  for (int i = 0; i < written; i++) {
+    EXPECT_EQ(lines[i], "6 " + Prefix("race", 6, getpid(), worker_tid) + "line " + std::to_string(i));
+  }
 }
 
 TEST_F(VzLogTest, BeforeInitOnlyEmergencyEmitsWithEmptyNameAndPidZero) {
