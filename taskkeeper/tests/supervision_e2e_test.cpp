@@ -1,7 +1,7 @@
 // The supervision ticks against stand-ins of the device's programs: real
-// processes started through the shell, real /proc, real IPC sockets. Each
-// test runs in an IPC namespace of its own, since the watched semaphores
-// are machine-wide.
+// processes started through the shell, real /proc, real IPC sockets. The
+// tests run in a PID namespace of their own, each test in an IPC namespace
+// of its own, since the watched semaphores are machine-wide.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,6 +23,7 @@
 #include "ipc_handler.h"
 #include "proc_files.h"
 #include "proc_scan.h"
+#include "process_control.h"
 #include "process_table.h"
 #include "standins.h"
 #include "startup.h"
@@ -86,7 +87,6 @@ class SupervisionTest : public ::testing::Test {
     KillStandins(root_);
     free(state_.TryLockCount);
     ResetMonitorState();
-    if (chdir("/") != 0) perror("chdir");
   }
 
   void Tick() {
@@ -263,7 +263,8 @@ TEST_F(SupervisionTest, MemoryGrowthIsKilledAndStartedAgain) {
   Tick();
   EXPECT_TRUE(Logged("Kill sip -a 0 successful."));
   EXPECT_EQ(RowPid(MONITOR_PROCESS_ID_SIP), sip) << "the kill keeps the pid";
-  ReapExited();
+  // SIGKILL lands a little later: until it is reaped its /proc entry stays.
+  ASSERT_EQ(waitpid(sip, nullptr, 0), sip);
   g_nTickCount = 180;
   Tick();
   EXPECT_TRUE(Logged("Process sip -a 0 not exists."));
@@ -400,6 +401,25 @@ TEST_F(SupervisionTest, SystemSectionRestartsSyslogdOnlyWhenItsCommandChanged) {
   EXPECT_TRUE(Logged("Process remote_syslog not exists."));
   EXPECT_EQ(JournalCount(root_, "/app/bin/remote_syslog&"), 1) << "disabled: not started again";
   KillAndReap(syslogd);
+}
+
+TEST_F(SupervisionTest, RemoteSyslogSwitchedOffBeforeAScanIsStillStopped) {
+  cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_REMOTE_SYSLOG_ENABLE, 1);
+  PrepareProcessTable();
+  UpdateProcess(MONITOR_PROCESS_ID_REMOTE_SYSLOG);
+  ASSERT_TRUE(StandinLogged(root_, "remote_syslog", "started"));
+  pid_t remote = StandinPid(root_, "remote_syslog");
+  ASSERT_EQ(RowPid(MONITOR_PROCESS_ID_REMOTE_SYSLOG), 0) << "no scan has learnt it";
+  cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_REMOTE_SYSLOG_ENABLE, 0);
+  UpdateProcess(MONITOR_PROCESS_ID_REMOTE_SYSLOG);
+  StopRemoteSyslog();
+  int status = 0;
+  ASSERT_TRUE(WaitFor([&] { return waitpid(remote, &status, WNOHANG) == remote; }, 3000));
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(g_bRemoteSyslogKilled.load(), 1);
+  // Nothing left to stop: the next ticks send nothing.
+  StopRemoteSyslog();
+  EXPECT_EQ(g_bRemoteSyslogKilled.load(), 1);
 }
 
 TEST_F(SupervisionTest, FactoryWindowEndsWithPrefsdStopped) {
