@@ -22,7 +22,8 @@ void StopRemoteSyslog(void) {
   const MonitorProcessInfo &row = processList[MONITOR_PROCESS_ID_REMOTE_SYSLOG];
   if (row.bEnable != 0 || g_bRemoteSyslogKilled != 0) return;
   // The pid stays: the existence pass then sees the process gone.
-  int pid = row.nPid != 0 ? row.nPid : FindRowProcess(MONITOR_PROCESS_ID_REMOTE_SYSLOG);
+  int pid = row.nPid;
+  if (pid == 0) pid = FindRowProcess(MONITOR_PROCESS_ID_REMOTE_SYSLOG);
   if (pid != 0) {
     vz_log_debug("[%s %d]:RetryKillProcess MONITOR_PROCESS_ID_REMOTE_SYSLOG", "main", 1898);
     if (RetryKillProcess(pid) != 0) return;

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 
+#include "run_pause.h"
 #include "semctrl.h"
 #include "upgrade_run.h"
 #include "upgrader_control.h"
@@ -42,10 +44,30 @@ void RomFile::Release() {
 
 namespace {
 
+constexpr unsigned kRomLockWaitSeconds = 60;
+constexpr useconds_t kRomLockPollUs = 50000;
+
+// The lock has no undo: a holder that died keeps it for good, so the wait
+// is bounded and the run then ends like a failed attach (the failure ending
+// hands the device back to its watchdog).
+bool LockRomSegment() {
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(upgrader_seconds_ms(kRomLockWaitSeconds));
+  while (vz_sem_trylock(SEM_KEY_MEMORY) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(kRomLockPollUs);
+  }
+  return true;
+}
+
 bool GetSegmentImage(UpgradeRun &run, int *failure_id) {
   if (vz_sem_get(SEM_KEY_MEMORY) < 0) vz_log_err("get memory_semid failed!\n");
   vz_log_debug("wait lock memory_semid\n");
-  vz_sem_lock(SEM_KEY_MEMORY);
+  if (!LockRomSegment()) {
+    vz_log_err("lock memory_semid failed\n");
+    *failure_id = -198;
+    return false;
+  }
   vz_log_debug("locked memory_semid");
   unsigned long size = 0;
   void *segment = attach_rom_shm(&size);
