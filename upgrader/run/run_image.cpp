@@ -1,7 +1,4 @@
 // Where the run's ROM image comes from: the staging segment or a mapped file.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,34 +10,6 @@
 #include "upgrader_control.h"
 #include "upgrader_shm.h"
 #include "vzlog.h"
-
-bool RomFile::Map(const char *path) {
-  fd_ = open(path, O_RDWR | O_CLOEXEC, 0777);
-  if (fd_ < 0) {
-    vz_log_err("%s File open failed!\n", path);
-    return false;
-  }
-  struct stat st;
-  void *map = MAP_FAILED;
-  if (fstat(fd_, &st) == 0 && st.st_size > 0)
-    map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-  if (map == MAP_FAILED) {
-    vz_log_err("memory map failed!\n");
-    return false;
-  }
-  data_ = static_cast<uint8_t *>(map);
-  size_ = static_cast<uint64_t>(st.st_size);
-  vz_log_debug("start:%x \n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(data_)));
-  return true;
-}
-
-void RomFile::Release() {
-  if (data_) munmap(data_, static_cast<size_t>(size_));
-  if (fd_ >= 0) close(fd_);
-  data_ = nullptr;
-  size_ = 0;
-  fd_ = -1;
-}
 
 namespace {
 
