@@ -174,7 +174,7 @@ TEST_F(ProcFilesTest, ThreadsAndDescriptors) {
 
 TEST_F(ProcFilesTest, ReadersStopAtEndOrCount) {
   int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   ASSERT_EQ(write(fds[1], "abcdef", 6), 6);
   close(fds[1]);
   char buf[16] = {};

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -20,7 +21,7 @@ FrameListener::FrameListener(int ipc_id) {
   unlink(addr.sun_path);
   fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-      listen(fd_, 64) != 0 || pipe(stop_pipe_) != 0) {
+      listen(fd_, 64) != 0 || pipe2(stop_pipe_, O_CLOEXEC) != 0) {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     return;
