@@ -4,6 +4,7 @@
 // of its own, since the watched semaphores are machine-wide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -163,10 +164,13 @@ TEST_F(SupervisionTest, SyslogdFollowsAtTickTenWithItsCommand) {
       EXPECT_EQ(JournalCount(root_, "killall syslogd"), 0) << "tick " << tick;
     }
     Tick();
+    // Rows whose stand-in a loaded machine started late are started again
+    // at tick 10 too, so only the order of the two syslogd lines counts.
     std::vector<std::string> journal = Journal(root_);
-    ASSERT_GE(journal.size(), 2u);
-    EXPECT_EQ(journal[journal.size() - 2], "killall syslogd");
-    EXPECT_EQ(journal.back(), c.expect);
+    auto killall = std::find(journal.begin(), journal.end(), "killall syslogd");
+    ASSERT_NE(killall, journal.end());
+    ASSERT_NE(killall + 1, journal.end());
+    EXPECT_EQ(*(killall + 1), c.expect);
   }
 }
 
