@@ -28,7 +28,7 @@ void ReportLost(int index, uint32_t count) {
   MonitorProcessInfo &row = processList[index];
   if (count > kAlarmAfterTicks) {
     char text[ALARM_INFO_SIZE];
-    snprintf(text, sizeof text, "process %s pid %d restart", row.szName, row.nPid);
+    snprintf(text, sizeof text, "process %s pid %d restart", row.szName, row.nPid.load());
     RaiseAlarmOnce(ALARM_FLAG_PROCESS_RESTART, MAINTENANCE_ALARM_PROCESS_RESTART, text);
   }
   vz_log_warn("Process %s not exists.", row.szName);

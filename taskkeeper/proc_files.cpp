@@ -17,20 +17,40 @@ constexpr size_t kStatusSize = 1024;
 constexpr size_t kStatusHeadSize = 512;
 constexpr int kVmSizeFieldsAfterState = 20;
 
-// Takes a leading device root off every word of a command line.
-void StripDeviceRoot(char *text) {
-  const char *root = devroot_get();
-  if (!root) return;
+// Host builds read the whole command line so that the device root comes off
+// its arguments before the cut to the caller's size.
+constexpr size_t kRootedCmdLineSize = 4096;
+
+// Takes a leading device root off every argument of a raw (NUL-separated)
+// command line; returns its new length.
+size_t StripDeviceRoot(char *text, size_t len, const char *root) {
   size_t root_len = strlen(root);
-  char *out = text;
-  const char *in = text;
-  bool word_start = true;
-  while (*in) {
-    if (word_start && strncmp(in, root, root_len) == 0 && in[root_len] == '/') in += root_len;
-    word_start = *in == ' ';
-    *out++ = *in++;
+  size_t out = 0;
+  for (size_t in = 0; in < len;) {
+    bool arg_start = in == 0 || text[in - 1] == '\0';
+    if (arg_start && len - in > root_len && strncmp(text + in, root, root_len) == 0 &&
+        text[in + root_len] == '/') {
+      in += root_len;
+    }
+    text[out++] = text[in++];
   }
-  *out = '\0';
+  return out;
+}
+
+// At most size - 1 bytes of the raw command line of pid, device root taken
+// off; the count, or 0 or less when nothing could be read.
+ssize_t ReadRawCmdLine(unsigned pid, char *buf, size_t size) {
+  char path[32];
+  snprintf(path, sizeof path, "/proc/%u/cmdline", pid);
+  const char *root = devroot_get();
+  if (!root) return OpenReadClose(path, buf, size - 1);
+  char whole[kRootedCmdLineSize];
+  ssize_t n = OpenReadClose(path, whole, sizeof whole);
+  if (n <= 0) return n;
+  size_t len = StripDeviceRoot(whole, static_cast<size_t>(n), root);
+  if (len > size - 1) len = size - 1;
+  memcpy(buf, whole, len);
+  return static_cast<ssize_t>(len);
 }
 
 struct StateText {
@@ -77,9 +97,7 @@ const char *GetBaseName(const char *text) {
 
 void ReadCmdLine(char *buf, size_t size, unsigned pid, const char *fallback) {
   if (!buf || size == 0) return;
-  char path[32];
-  snprintf(path, sizeof path, "/proc/%u/cmdline", pid);
-  ssize_t n = OpenReadClose(path, buf, size - 1);
+  ssize_t n = ReadRawCmdLine(pid, buf, size);
   if (n <= 0) {
     vz_strcpy_s(buf, static_cast<int>(size), fallback ? fallback : "");
     return;
@@ -89,7 +107,6 @@ void ReadCmdLine(char *buf, size_t size, unsigned pid, const char *fallback) {
   for (ssize_t i = 0; i < n; i++) {
     if (static_cast<unsigned char>(buf[i]) < 0x20) buf[i] = ' ';
   }
-  StripDeviceRoot(buf);
   if (!fallback || !fallback[0]) return;
   char first[128];
   snprintf(first, sizeof first, "%.*s", static_cast<int>(strcspn(buf, " ")), buf);

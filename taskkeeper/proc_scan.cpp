@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <unistd.h>
 
 #include "proc_files.h"
 #include "process_table.h"
@@ -23,6 +22,21 @@ bool IsRowCommand(const MonitorProcessInfo &row, const char *cmdline) {
 // Names of pids: first character '0' or above, second '9' or below.
 bool LooksLikePid(const char *name) { return name[0] >= '0' && name[1] <= '9'; }
 
+// Calls visit(pid, printable command line) for each process listed in dir
+// until visit returns false, then closes dir.
+template <typename Visit>
+void VisitProcesses(DIR *dir, Visit visit) {
+  while (const dirent *e = readdir(dir)) {
+    if (!LooksLikePid(e->d_name)) continue;
+    int pid = atoi(e->d_name);
+    if (pid == 0) continue;
+    char cmdline[kCmdLineSize] = {};
+    ReadCmdLine(cmdline, sizeof cmdline, static_cast<unsigned>(pid), "");
+    if (cmdline[0] && !visit(pid, cmdline)) break;
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 int MatchProcessRow(const char *cmdline) {
@@ -33,28 +47,33 @@ int MatchProcessRow(const char *cmdline) {
   return -1;
 }
 
+// The working directory stays: programs started later inherit it.
 void ScanProcessPids(void) {
   DIR *dir = opendir("/proc");
   if (!dir) {
     vz_log_err("cannot open /proc.");
     return;
   }
-  if (chdir("/proc") != 0) vz_log_debug("chdir /proc failed");
   for (MonitorProcessInfo &row : processList) row.nPid = 0;
-  while (const dirent *e = readdir(dir)) {
-    if (!LooksLikePid(e->d_name)) continue;
-    int pid = atoi(e->d_name);
-    if (pid == 0) continue;
-    char cmdline[kCmdLineSize] = {};
-    ReadCmdLine(cmdline, sizeof cmdline, static_cast<unsigned>(pid), "");
-    if (!cmdline[0]) continue;
+  VisitProcesses(dir, [](int pid, const char *cmdline) {
     int row = MatchProcessRow(cmdline);
-    if (row < 0) continue;
+    if (row < 0) return true;
     processList[row].nPid = pid;
     if (row == MONITOR_PROCESS_ID_SYSLOGD) {
       vz_log_info("Find process %s running at pid %d filebuf(%s)", processList[row].szName, pid,
                   cmdline);
     }
-  }
-  closedir(dir);
+    return true;
+  });
+}
+
+int FindRowProcess(int index) {
+  DIR *dir = IsProcessIndex(index) ? opendir("/proc") : nullptr;
+  if (!dir) return 0;
+  int found = 0;
+  VisitProcesses(dir, [index, &found](int pid, const char *cmdline) {
+    if (IsRowCommand(processList[index], cmdline)) found = pid;
+    return found == 0;
+  });
+  return found;
 }

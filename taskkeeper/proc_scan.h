@@ -3,8 +3,12 @@
 #define TASKKEEPER_PROC_SCAN_H
 
 // Forgets every row's pid and learns them again from the command lines of
-// all processes. Leaves /proc as the working directory.
+// all processes.
 void ScanProcessPids(void);
+
+// The first process running with the row's command, without touching the
+// table (no lock needed); 0 for none.
+int FindRowProcess(int index);
 
 // Which row, if any, a printable command line belongs to; -1 for none.
 // Rows that already hold a pid are passed over (syslogd's excepted).

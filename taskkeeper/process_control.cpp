@@ -19,17 +19,18 @@ int StartProcess(int index) {
   if (!IsProcessIndex(index)) return 0;
   MonitorProcessInfo &row = processList[index];
   if (row.bEnable == 0) return 0;
-  if (g_nTickCount != 0 && g_nTickCount - row.nStartCount <= kStartSpacingTicks) return 0;
+  uint32_t count = g_nTickCount;
+  if (count != 0 && count - row.nStartCount <= kStartSpacingTicks) return 0;
   if (index == MONITOR_PROCESS_ID_SYSLOGD) {
     vz_log_err("killall syslogd");
     vz_system_ex("killall syslogd", 5, 3);
   }
-  row.nStartCount = g_nTickCount;
+  row.nStartCount = count;
   row.nOriMem = 0;
   if (vz_system_ex(row.szCmdLine, 5, 0) < 0) {
     vz_log_err("RUN %s failed.", row.szCmdLine);
   } else {
-    vz_log_err("RUN %s success, processList[%d].nPid = %d", row.szCmdLine, index, row.nPid);
+    vz_log_err("RUN %s success, processList[%d].nPid = %d", row.szCmdLine, index, row.nPid.load());
   }
   return 0;
 }

@@ -33,9 +33,12 @@ const MonitorProcessInfo kInitialProcessList[MONITOR_PROCESS_ID_MAX] = PROCESS_T
 
 }  // namespace
 
+static_assert(sizeof(std::atomic<uint8_t>) == 1 && sizeof(std::atomic<int32_t>) == 4 &&
+                  sizeof(std::atomic<uint32_t>) == 4,
+              "the atomic fields keep their sizes");
 MonitorProcessInfo processList[MONITOR_PROCESS_ID_MAX] = PROCESS_TABLE_ROWS;
 void *g_pProcessPIDMutex = nullptr;
-uint32_t g_nTickCount = 0;
+std::atomic<uint32_t> g_nTickCount{0};
 int g_bBeacondPresent = 0;
 std::atomic<int> g_bRemoteSyslogKilled{1};
 
@@ -60,7 +63,19 @@ int IsProcessEnabled(int index) {
 }
 
 void ResetProcessTable(void) {
-  memcpy(processList, kInitialProcessList, sizeof processList);
+  for (int i = 0; i < MONITOR_PROCESS_ID_MAX; i++) {
+    MonitorProcessInfo &row = processList[i];
+    const MonitorProcessInfo &initial = kInitialProcessList[i];
+    memcpy(row.szCmdLine, initial.szCmdLine, sizeof row.szCmdLine);
+    memcpy(row.szName, initial.szName, sizeof row.szName);
+    row.nOriMem = initial.nOriMem.load();
+    row.nMemInc = initial.nMemInc;
+    row.nMemMin = initial.nMemMin;
+    row.nPid = initial.nPid.load();
+    row.nStartCount = initial.nStartCount.load();
+    row.bEnable = initial.bEnable.load();
+    row.bCheckMem = initial.bCheckMem;
+  }
   g_nTickCount = 0;
   g_bBeacondPresent = 0;
   g_bRemoteSyslogKilled = 1;

@@ -29,21 +29,24 @@ enum {
 #define PROCESS_CMDLINE_SIZE 72
 #define PROCESS_NAME_SIZE 32
 
+// What a start sets (under the mutex, on either thread) and the loop's
+// unlocked passes read is atomic; the sizes are those of plain fields.
 typedef struct MonitorProcessInfo {
   char szCmdLine[PROCESS_CMDLINE_SIZE]; /* start command, ends in "&" */
   char szName[PROCESS_NAME_SIZE];
-  uint32_t nOriMem; /* baseline virtual size in KB, 0 = not measured */
+  std::atomic<uint32_t> nOriMem; /* baseline virtual size in KB, 0 = not measured */
   uint32_t nMemInc; /* allowed growth in KB */
   uint32_t nMemMin; /* floor in KB under which the baseline follows */
-  int32_t nPid;     /* 0 = none */
-  uint32_t nStartCount;
-  uint8_t bEnable;
+  std::atomic<int32_t> nPid; /* 0 = none; set under the mutex, read unlocked by the loop */
+  std::atomic<uint32_t> nStartCount;
+  std::atomic<uint8_t> bEnable; /* read unlocked by the loop while IPC sets it */
   uint8_t bCheckMem;
 } MonitorProcessInfo;
 
 extern MonitorProcessInfo processList[MONITOR_PROCESS_ID_MAX];
 extern void *g_pProcessPIDMutex;
-extern uint32_t g_nTickCount;
+// Advanced by the loop, read by the IPC thread's starts.
+extern std::atomic<uint32_t> g_nTickCount;
 extern int g_bBeacondPresent;
 // Set by the enable rule under the mutex, by the loop without it.
 extern std::atomic<int> g_bRemoteSyslogKilled;

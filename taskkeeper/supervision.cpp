@@ -4,6 +4,7 @@
 
 #include "alarms.h"
 #include "ipc.h"
+#include "proc_scan.h"
 #include "process_control.h"
 #include "process_table.h"
 #include "sysmon.h"
@@ -15,11 +16,18 @@ constexpr uint32_t kAlarmResetTicks = 300;
 
 }  // namespace
 
+// Stopped once each time it is switched off. A start that no scan has
+// learnt yet is looked up first; a kill that fails is tried again next tick.
 void StopRemoteSyslog(void) {
-  if (processList[MONITOR_PROCESS_ID_REMOTE_SYSLOG].bEnable != 0 || g_bRemoteSyslogKilled != 0) return;
-  vz_log_debug("[%s %d]:RetryKillProcess MONITOR_PROCESS_ID_REMOTE_SYSLOG", "main", 1898);
+  const MonitorProcessInfo &row = processList[MONITOR_PROCESS_ID_REMOTE_SYSLOG];
+  if (row.bEnable != 0 || g_bRemoteSyslogKilled != 0) return;
   // The pid stays: the existence pass then sees the process gone.
-  RetryKillProcess(processList[MONITOR_PROCESS_ID_REMOTE_SYSLOG].nPid);
+  int pid = row.nPid;
+  if (pid == 0) pid = FindRowProcess(MONITOR_PROCESS_ID_REMOTE_SYSLOG);
+  if (pid != 0) {
+    vz_log_debug("[%s %d]:RetryKillProcess MONITOR_PROCESS_ID_REMOTE_SYSLOG", "main", 1898);
+    if (RetryKillProcess(pid) != 0) return;
+  }
   g_bRemoteSyslogKilled = 1;
 }
 

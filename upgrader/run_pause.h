@@ -7,4 +7,8 @@
 
 void upgrader_pause(unsigned seconds);
 
+// How long `seconds` of the run's time last in milliseconds, shortened as
+// the pauses are; for the run's bounded waits.
+unsigned upgrader_seconds_ms(unsigned seconds);
+
 #endif

@@ -1,6 +1,7 @@
 // Readers of /proc against real child processes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -90,8 +91,31 @@ TEST_F(ProcFilesTest, ScanAdoptsExactCommandLines) {
   // The first one /proc lists wins (pids here grow with time).
   EXPECT_EQ(processList[MONITOR_PROCESS_ID_KNX].nPid, knx1 < knx2 ? knx1 : knx2);
   EXPECT_EQ(processList[MONITOR_PROCESS_ID_MEDIACORE].nPid, 0);
-  char cwd[64] = {};
-  EXPECT_STREQ(getcwd(cwd, sizeof cwd), "/proc");
+}
+
+TEST_F(ProcFilesTest, ScanLeavesTheWorkingDirectory) {
+  // Programs started after a scan inherit the daemon's directory.
+  char before[PATH_MAX] = {};
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ScanProcessPids();
+  char after[PATH_MAX] = {};
+  ASSERT_NE(getcwd(after, sizeof after), nullptr);
+  EXPECT_STREQ(after, before);
+}
+
+TEST_F(ProcFilesTest, ALongDeviceRootComesOffBeforeTheCut) {
+  // lighttpd's command line is 68 characters on the device; with a root in
+  // front of its three paths it is far longer than the 127 bytes read.
+  std::string root = root_.path() + "/" + std::string(40, 'r');
+  setenv("DEVICE_ROOT", root.c_str(), 1);
+  pid_t pid = SpawnStandin({root + "/app/bin/lighttpd", "-D", "-f", root + "/app/config/web/lighttpd.conf",
+                            "-m", root + "/app/lib/"});
+  children_.push_back(pid);
+  const std::string expected = "/app/bin/lighttpd -D -f /app/config/web/lighttpd.conf -m /app/lib/";
+  EXPECT_TRUE(WaitFor([&] { return CmdLine(pid) == expected; })) << CmdLine(pid);
+  ScanProcessPids();
+  EXPECT_EQ(processList[MONITOR_PROCESS_ID_LIGHTTPD].nPid, pid);
+  setenv("DEVICE_ROOT", root_.path().c_str(), 1);
 }
 
 void NameWithParenthesis() { prctl(PR_SET_NAME, "a) b (c", 0, 0, 0); }
@@ -150,7 +174,7 @@ TEST_F(ProcFilesTest, ThreadsAndDescriptors) {
 
 TEST_F(ProcFilesTest, ReadersStopAtEndOrCount) {
   int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   ASSERT_EQ(write(fds[1], "abcdef", 6), 6);
   close(fds[1]);
   char buf[16] = {};

@@ -1,9 +1,10 @@
 // The supervision ticks against stand-ins of the device's programs: real
-// processes started through the shell, real /proc, real IPC sockets. Each
-// test runs in an IPC namespace of its own, since the watched semaphores
-// are machine-wide.
+// processes started through the shell, real /proc, real IPC sockets. The
+// tests run in a PID namespace of their own, each test in an IPC namespace
+// of its own, since the watched semaphores are machine-wide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "ipc_handler.h"
 #include "proc_files.h"
 #include "proc_scan.h"
+#include "process_control.h"
 #include "process_table.h"
 #include "standins.h"
 #include "startup.h"
@@ -86,7 +88,6 @@ class SupervisionTest : public ::testing::Test {
     KillStandins(root_);
     free(state_.TryLockCount);
     ResetMonitorState();
-    if (chdir("/") != 0) perror("chdir");
   }
 
   void Tick() {
@@ -163,10 +164,13 @@ TEST_F(SupervisionTest, SyslogdFollowsAtTickTenWithItsCommand) {
       EXPECT_EQ(JournalCount(root_, "killall syslogd"), 0) << "tick " << tick;
     }
     Tick();
+    // Rows whose stand-in a loaded machine started late are started again
+    // at tick 10 too, so only the order of the two syslogd lines counts.
     std::vector<std::string> journal = Journal(root_);
-    ASSERT_GE(journal.size(), 2u);
-    EXPECT_EQ(journal[journal.size() - 2], "killall syslogd");
-    EXPECT_EQ(journal.back(), c.expect);
+    auto killall = std::find(journal.begin(), journal.end(), "killall syslogd");
+    ASSERT_NE(killall, journal.end());
+    ASSERT_NE(killall + 1, journal.end());
+    EXPECT_EQ(*(killall + 1), c.expect);
   }
 }
 
@@ -263,7 +267,8 @@ TEST_F(SupervisionTest, MemoryGrowthIsKilledAndStartedAgain) {
   Tick();
   EXPECT_TRUE(Logged("Kill sip -a 0 successful."));
   EXPECT_EQ(RowPid(MONITOR_PROCESS_ID_SIP), sip) << "the kill keeps the pid";
-  ReapExited();
+  // SIGKILL lands a little later: until it is reaped its /proc entry stays.
+  ASSERT_EQ(waitpid(sip, nullptr, 0), sip);
   g_nTickCount = 180;
   Tick();
   EXPECT_TRUE(Logged("Process sip -a 0 not exists."));
@@ -400,6 +405,25 @@ TEST_F(SupervisionTest, SystemSectionRestartsSyslogdOnlyWhenItsCommandChanged) {
   EXPECT_TRUE(Logged("Process remote_syslog not exists."));
   EXPECT_EQ(JournalCount(root_, "/app/bin/remote_syslog&"), 1) << "disabled: not started again";
   KillAndReap(syslogd);
+}
+
+TEST_F(SupervisionTest, RemoteSyslogSwitchedOffBeforeAScanIsStillStopped) {
+  cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_REMOTE_SYSLOG_ENABLE, 1);
+  PrepareProcessTable();
+  UpdateProcess(MONITOR_PROCESS_ID_REMOTE_SYSLOG);
+  ASSERT_TRUE(StandinLogged(root_, "remote_syslog", "started"));
+  pid_t remote = StandinPid(root_, "remote_syslog");
+  ASSERT_EQ(RowPid(MONITOR_PROCESS_ID_REMOTE_SYSLOG), 0) << "no scan has learnt it";
+  cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_REMOTE_SYSLOG_ENABLE, 0);
+  UpdateProcess(MONITOR_PROCESS_ID_REMOTE_SYSLOG);
+  StopRemoteSyslog();
+  int status = 0;
+  ASSERT_TRUE(WaitFor([&] { return waitpid(remote, &status, WNOHANG) == remote; }, 3000));
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(g_bRemoteSyslogKilled.load(), 1);
+  // Nothing left to stop: the next ticks send nothing.
+  StopRemoteSyslog();
+  EXPECT_EQ(g_bRemoteSyslogKilled.load(), 1);
 }
 
 TEST_F(SupervisionTest, FactoryWindowEndsWithPrefsdStopped) {

@@ -145,8 +145,25 @@ TEST_F(TaskkeeperProcessTest, BannerUsr1GoesOnTermEndsWithZero) {
   EXPECT_TRUE(std::regex_search(Log(), term)) << Log();
 }
 
+// ThreadSanitizer takes SIGSEGV and SIGABRT for faults of the thread and runs
+// the handler at once even when kill() sent them, inside its own bookkeeping
+// of the interrupted call: the handler's write() then waits on that lock for
+// good. Only the sanitizer hangs; such builds send the other three.
+#if defined(__SANITIZE_THREAD__)
+#define TK_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TK_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef TK_THREAD_SANITIZER
+constexpr int kFatalSignals[] = {SIGINT, SIGHUP, SIGQUIT};
+#else
+constexpr int kFatalSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT};
+#endif
+
 TEST_F(TaskkeeperProcessTest, FatalSignalsEndWithZero) {
-  for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
+  for (int sig : kFatalSignals) {
     ASSERT_NO_FATAL_FAILURE(Start());
     kill(pid_, sig);
     int status = Wait();
@@ -155,8 +172,10 @@ TEST_F(TaskkeeperProcessTest, FatalSignalsEndWithZero) {
   EXPECT_TRUE(Logged("Catch a signal SIGINT, thread id "));
   EXPECT_TRUE(Logged("Catch a signal SIGHUP, thread id "));
   EXPECT_TRUE(Logged("Catch a signal SIGQUIT, thread id "));
+#ifndef TK_THREAD_SANITIZER
   EXPECT_TRUE(Logged("Catch a signal SIGSEGV, thread id "));
   EXPECT_TRUE(Logged("Catch a signal SIGABRT, thread id "));
+#endif
 }
 
 TEST(TaskkeeperSignalTest, Usr1RaisesTheLevelToSeven) {

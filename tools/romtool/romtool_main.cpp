@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,17 +25,23 @@ int Usage() {
   return 2;
 }
 
+// Streams of our own (close-on-exec), not fstreams, which cannot ask for it.
 bool ReadFile(const std::string &path, std::vector<uint8_t> *out) {
-  std::ifstream in(path, std::ios::binary);
+  FILE *in = fopen(path.c_str(), "rbe");
   if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  out->clear();
+  uint8_t buf[65536];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, in)) > 0;) out->insert(out->end(), buf, buf + n);
+  bool read_all = !ferror(in);
+  fclose(in);
+  return read_all;
 }
 
 bool WriteFile(const std::string &path, const std::vector<uint8_t> &data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out);
+  FILE *out = fopen(path.c_str(), "wbe");
+  if (!out) return false;
+  bool written = fwrite(data.data(), 1, data.size(), out) == data.size();
+  return fclose(out) == 0 && written;
 }
 
 uint32_t Number(const char *text) { return static_cast<uint32_t>(strtoul(text, nullptr, 0)); }

@@ -12,7 +12,7 @@
 namespace {
 
 int Stage(const char *path, unsigned state) {
-  FILE *f = fopen(path, "rb");
+  FILE *f = fopen(path, "rbe");
   if (!f) {
     perror(path);
     return 1;

@@ -29,7 +29,7 @@ std::vector<uint8_t> Data() {
 }
 
 void Fill(const std::string &path, size_t size) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) perror(path.c_str());
   close(fd);
 }
@@ -62,7 +62,7 @@ void BM_DdToAFile(benchmark::State &state) {
   std::vector<uint8_t> data = Data();
   std::string source = root.Host("/data.bin"), target = root.Host("/dev/mtd2");
   root.MakeDir("/dev");
-  FILE *f = fopen(source.c_str(), "wb");
+  FILE *f = fopen(source.c_str(), "wbe");
   fwrite(data.data(), 1, data.size(), f);
   fclose(f);
   std::string in = "if=" + source, out = "of=" + target;

@@ -43,7 +43,7 @@ void ScriptedDevice::Write(const std::string &device_path, const std::string &te
   for (size_t at = path.find('/', root_.size() + 1); at != std::string::npos; at = path.find('/', at + 1)) {
     mkdir(path.substr(0, at).c_str(), 0755);
   }
-  FILE *f = fopen(path.c_str(), "w");
+  FILE *f = fopen(path.c_str(), "we");
   if (!f) abort();
   fputs(text.c_str(), f);
   fclose(f);

@@ -1,51 +1,42 @@
 // Where the run's ROM image comes from: the staging segment or a mapped file.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 
+#include "run_pause.h"
 #include "semctrl.h"
 #include "upgrade_run.h"
 #include "upgrader_control.h"
 #include "upgrader_shm.h"
 #include "vzlog.h"
 
-bool RomFile::Map(const char *path) {
-  fd_ = open(path, O_RDWR | O_CLOEXEC, 0777);
-  if (fd_ < 0) {
-    vz_log_err("%s File open failed!\n", path);
-    return false;
+namespace {
+
+constexpr unsigned kRomLockWaitSeconds = 60;
+constexpr useconds_t kRomLockPollUs = 50000;
+
+// The lock has no undo: a holder that died keeps it for good, so the wait
+// is bounded and the run then ends like a failed attach (the failure ending
+// hands the device back to its watchdog).
+bool LockRomSegment() {
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(upgrader_seconds_ms(kRomLockWaitSeconds));
+  while (vz_sem_trylock(SEM_KEY_MEMORY) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    usleep(kRomLockPollUs);
   }
-  struct stat st;
-  void *map = MAP_FAILED;
-  if (fstat(fd_, &st) == 0 && st.st_size > 0)
-    map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-  if (map == MAP_FAILED) {
-    vz_log_err("memory map failed!\n");
-    return false;
-  }
-  data_ = static_cast<uint8_t *>(map);
-  size_ = static_cast<uint64_t>(st.st_size);
-  vz_log_debug("start:%x \n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(data_)));
   return true;
 }
-
-void RomFile::Release() {
-  if (data_) munmap(data_, static_cast<size_t>(size_));
-  if (fd_ >= 0) close(fd_);
-  data_ = nullptr;
-  size_ = 0;
-  fd_ = -1;
-}
-
-namespace {
 
 bool GetSegmentImage(UpgradeRun &run, int *failure_id) {
   if (vz_sem_get(SEM_KEY_MEMORY) < 0) vz_log_err("get memory_semid failed!\n");
   vz_log_debug("wait lock memory_semid\n");
-  vz_sem_lock(SEM_KEY_MEMORY);
+  if (!LockRomSegment()) {
+    vz_log_err("lock memory_semid failed\n");
+    *failure_id = -198;
+    return false;
+  }
   vz_log_debug("locked memory_semid");
   unsigned long size = 0;
   void *segment = attach_rom_shm(&size);

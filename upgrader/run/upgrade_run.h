@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "boot_env.h"
+#include "rom_file.h"
 #include "rom_image.h"
 #include "slateview.h"
 
@@ -15,25 +16,6 @@
 #define UPGRADE_STATUS_KILLAPPS_FAILED 3
 
 #define UPGRADER_PROGRAM_PATH "/app/bin/upgrader"
-
-// The ROM file mapped whole, unmapped and closed when the run lets it go.
-class RomFile {
- public:
-  RomFile() = default;
-  ~RomFile() { Release(); }
-  RomFile(const RomFile &) = delete;
-  RomFile &operator=(const RomFile &) = delete;
-  // Opens the file read-write and maps it whole; false after logging why.
-  bool Map(const char *path);
-  void Release();
-  uint8_t *data() const { return data_; }
-  uint64_t size() const { return size_; }
-
- private:
-  int fd_ = -1;
-  uint8_t *data_ = nullptr;
-  uint64_t size_ = 0;
-};
 
 struct UpgradeRun {
   CSlateview ui;

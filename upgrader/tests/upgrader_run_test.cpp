@@ -5,11 +5,13 @@
 
 #include <sched.h>
 #include <sys/ipc.h>
+#include <sys/prctl.h>
 #include <sys/sem.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ struct RunSetup {
   bool stage = false;             // stage the image in the segment with this state word
   unsigned state = 1;
   int hold_key = 0;  // a semaphore taken before the run
+  int dead_holder_key = 0;  // a semaphore taken by a process that has ended
 };
 
 int Exec(const std::vector<std::string> &argv, const char *path) {
@@ -37,6 +40,7 @@ int Exec(const std::vector<std::string> &argv, const char *path) {
   raw.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a run that hangs ends with the test's guard
     execv(path, raw.data());
     _exit(127);
   }
@@ -48,6 +52,18 @@ int Exec(const std::vector<std::string> &argv, const char *path) {
 void Hold(int key) {
   int id = semget(key, 1, IPC_CREAT | 0666);
   semctl(id, 0, SETVAL, 0);
+}
+
+// Locks the key as semctrl does (no undo) in a child that then ends.
+void HoldByDeadProcess(int key) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int id = semget(key, 1, IPC_CREAT | 0666);
+    sembuf take{0, -1, 0};
+    _exit(id >= 0 && semctl(id, 0, SETVAL, 1) == 0 && semop(id, &take, 1) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(203);
 }
 
 // "key=value" of each semaphore the run may use ("key=none" when missing).
@@ -111,7 +127,9 @@ class UpgraderRunTest : public RomCheckFixture {
       if (unshare(CLONE_NEWIPC) != 0) _exit(201);
       if (setup.stage && Exec({"stage_rom", rom_path_, std::to_string(setup.state)}, STAGE_ROM_PATH) != 0) _exit(202);
       if (setup.hold_key) Hold(setup.hold_key);
+      if (setup.dead_holder_key) HoldByDeadProcess(setup.dead_holder_key);
       setenv("UPGRADER_PAUSE_MS", "1", 1);
+      alarm(60);
       std::vector<std::string> argv{setup.program};
       argv.insert(argv.end(), setup.args.begin(), setup.args.end());
       int status = Exec(argv, UPGRADER_PATH) & 0xFF;
@@ -260,6 +278,21 @@ TEST_F(UpgraderRunTest, NoSegmentIsShownAsMinus198) {
   ASSERT_EQ(Run({}), 0);
   Settle();
   EXPECT_EQ(FailureScreens(), (std::vector<std::string>{"-198 3", "-198 2", "-198 1", "-198 0"}));
+}
+
+TEST_F(UpgraderRunTest, ARomLockLeftByADeadHolderEndsTheRunAndRestoresTheWatchdog) {
+  RunSetup setup;
+  setup.stage = true;
+  setup.dead_holder_key = 0xA130;
+  ASSERT_EQ(Run(setup), 0) << "the run must not wait for ever";
+  Settle();
+  EXPECT_EQ(device_.Count("wait lock memory_semid\n"), 1);
+  EXPECT_EQ(device_.Count("lock memory_semid failed\n"), 1);
+  EXPECT_EQ(device_.Count("locked memory_semid"), 0);
+  EXPECT_EQ(FailureScreens(), (std::vector<std::string>{"-198 3", "-198 2", "-198 1", "-198 0"}));
+  EXPECT_EQ(Watchdog(), (std::vector<int>{120, 0, 2})) << "the watchdog brings the device back";
+  EXPECT_TRUE(FlashUntouched());
+  EXPECT_EQ(device_.Read("/var/log/sems"), "b012=0 c002=0 c003=none a130=0 ");
 }
 
 TEST_F(UpgraderRunTest, HandsOverToTheToolThatTheImageCarries) {

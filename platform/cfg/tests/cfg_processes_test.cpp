@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cfg.h"
-#include "child_process.h"
+#include "forked_children.h"
 #include "section_text.h"
 #include "temp_root.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cfg.h"
-#include "child_process.h"
+#include "forked_children.h"
 #include "temp_root.h"
 
 extern "C" int cfg_c_header_check(void);

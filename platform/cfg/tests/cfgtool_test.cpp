@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cfg.h"
-#include "child_process.h"
+#include "forked_children.h"
 #include "temp_root.h"
 
 namespace {

@@ -123,14 +123,14 @@ void Apply(const std::string &line) {
     }
     LogLine("threads " + std::to_string(n));
   } else if (cmd == "fds") {
-    for (long i = 0; i < n; i++) open("/dev/null", O_RDONLY);
+    for (long i = 0; i < n; i++) open("/dev/null", O_RDONLY | O_CLOEXEC);
     LogLine("fds " + std::to_string(n));
   }
 }
 
 // Applies the control file's lines that were not applied yet.
 void FollowControl(size_t *applied) {
-  FILE *f = fopen(RootPath("/standin/" + g_name).c_str(), "r");
+  FILE *f = fopen(RootPath("/standin/" + g_name).c_str(), "re");
   if (!f) return;
   char line[128];
   size_t index = 0;

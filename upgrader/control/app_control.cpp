@@ -1,11 +1,10 @@
 // Commands run through the device's command runner, one attempt at a time, so
 // that a time-out can be told from a command that failed.
-#include <sys/time.h>
+#include "app_control.h"
 
 #include <chrono>
 
 #include "command_runner.h"
-#include "upgrader_control.h"
 #include "vzlog.h"
 
 int system_ex(const char *command, int timeout, int retries) {
@@ -22,4 +21,17 @@ int system_ex(const char *command, int timeout, int retries) {
     vz_log_warn("%s:%s retry %d times...", "system_ex", command, attempt - 1);
   }
   return status;
+}
+
+int kill_apps() {
+  if (cmd_run("/app/scripts/killapps.sh", 0, 0) == 0) return 0;
+  vz_log_err("killapps failed!\n");
+  return -1;
+}
+
+int config_to_factory() {
+  vz_log_debug("%s", "config_to_factory");
+  system_ex("touch /data/config_factory", 5, 1);
+  system_ex("touch /data/GuideAssitant", 5, 1);
+  return 0;
 }

@@ -1,6 +1,7 @@
-// Real child processes for the store's tests.
-#ifndef PLATFORM_CFG_TESTS_CHILD_PROCESS_H
-#define PLATFORM_CFG_TESTS_CHILD_PROCESS_H
+// Forked children and programs run for the store's tests: start, wait,
+// and run a program collecting its output.
+#ifndef PLATFORM_CFG_TESTS_FORKED_CHILDREN_H
+#define PLATFORM_CFG_TESTS_FORKED_CHILDREN_H
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,7 +1,10 @@
-// The hand-over to an upgrader of another version that the image carried.
 // The tool is started from an argument vector, never through a shell, so
 // that the ROM path stays one argument whatever it holds.
+#include "hand_over.h"
+
 #include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +14,7 @@
 
 #include "device_root.h"
 #include "rom_check.h"
-#include "upgrader_control.h"
+#include "upgrader_shm.h"
 
 extern char **environ;
 
@@ -30,6 +33,17 @@ int StartDetached(const char *rom_arg) {
 }
 
 }  // namespace
+
+void *attach_rom_shm(unsigned long *size) {
+  int shmid = shmget(SHM_KEY_UPGRADER_ALT, 0, 0);
+  if (shmid < 0) shmid = shmget(SHM_KEY_UPGRADER, 0, 0);
+  if (shmid < 0) return nullptr;
+  if (size) {
+    struct shmid_ds ds;
+    *size = shmctl(shmid, IPC_STAT, &ds) == 0 ? static_cast<unsigned long>(ds.shm_segsz) : 0;
+  }
+  return upgrader_shm_attach_id(shmid);
+}
 
 int upgrader_tool_check(const char *program_path, const char *rom_arg) {
   char version[VERSION_TEXT_SIZE];
