@@ -100,6 +100,12 @@ class CFileHandle {
   int WriteDhcpOptionIni(const char *section, const char *key, const char *value);
   int ClearInterfaceIp(const char *ifname);
   int SetInterfaceUp(const char *ifname, int up);
+  // Address commands; each refuses (-1) a name or value that is no
+  // interface name or dotted address. caller names the log line's function.
+  int SetLinkLocalIp(const char *ifname, const char *ip);
+  int SetInterfaceUpQuick(const char *ifname);
+  int SetInterfaceAddress(const char *ifname, const char *ip, const char *caller);
+  int SetInterfaceNetmask(const char *ifname, const char *mask, const char *caller);
   char *StrTrimCRLF(char *text);
 
   // Kept for the class's completeness; no caller in the daemon.

@@ -20,3 +20,16 @@ bool IsDottedIpv4(const char *text) {
   struct in_addr addr;
   return dots == 3 && inet_pton(AF_INET, text, &addr) == 1;
 }
+
+bool IsSafeIfName(const char *name) {
+  if (!name || !name[0] || name[0] == '-') return false;
+  size_t n = strlen(name);
+  if (n > 15) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = name[i];
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}

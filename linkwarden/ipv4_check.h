@@ -6,4 +6,8 @@
 // nothing before or after it.
 bool IsDottedIpv4(const char *text);
 
+// True for an interface name of 1 to 15 letters, digits, '.', '_' or '-',
+// not starting with '-'.
+bool IsSafeIfName(const char *name);
+
 #endif

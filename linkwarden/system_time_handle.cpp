@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "apipa_handle.h"
 #include "cfg.h"
 #include "clock.h"
 #include "config_keys.h"
@@ -13,6 +14,7 @@
 #include "ntp_handle.h"
 #include "vzlog.h"
 #include "wall_calendar.h"
+#include "wifi_control.h"
 
 namespace {
 
@@ -76,6 +78,8 @@ void CSystemTimeHandle::HandleTimerBase() {
   CDstHandle *dst = CDstHandle::Instance();
   ntp->NtpTick();
   dst->DstTick();
+  CWifiControl::Instance()->WifiWatchdogTick();
+  CApipaHandle::Instance()->ApipaTick();
   if (CFileHandle::Instance()->GetBusyStatus() == kBusyClockHeld) return;
 
   TimeSample s;

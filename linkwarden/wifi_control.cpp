@@ -27,3 +27,5 @@ int CWifiControl::HandleNetworkSetting(int, int) { return 0; }
 void CWifiControl::ResetWifiNetStatus() {}
 
 int CWifiControl::GetWifiLinkStatus() { return 0; }
+
+void CWifiControl::WifiWatchdogTick() {}

@@ -19,6 +19,8 @@ class CWifiControl {
   void ResetWifiNetStatus();
   // 1 connected, 0 disconnected, 3 otherwise.
   int GetWifiLinkStatus();
+  // One step of the Wi-Fi watchdog, on each work tick.
+  void WifiWatchdogTick();
 
  private:
   CWifiControl();

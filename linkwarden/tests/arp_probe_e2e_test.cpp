@@ -32,14 +32,9 @@ class ArpProbeTest : public ::testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "namespaces need root";
     vz_log_reset_level(7);
   }
-  // Runs body in a network namespace of its own with the LAN made.
+  // Runs body on the LAN in a sandbox of its own.
   void RunOnLan(const std::function<std::string(ArpLan &)> &body) {
-    std::string failure = RunInNetns([&]() -> std::string {
-      ArpLan lan(root_.Host("/lab"));
-      std::string made = lan.Setup();
-      return made.empty() ? body(lan) : made;
-    });
-    EXPECT_EQ(failure, "") << root_.Read("/var/log/messages");
+    EXPECT_EQ(RunOnArpLan(root_.Host("/lab"), body), "") << root_.Read("/var/log/messages");
   }
   // The one probe frame the peer saw.
   static std::string OnlyFrame(ArpLan &lan, const Frame &expected) {

@@ -23,6 +23,14 @@ Frame Ipv4Bytes(const std::string &text) {
 
 }  // namespace
 
+std::string RunOnArpLan(const std::string &dir, const std::function<std::string(ArpLan &)> &body) {
+  return RunInSandbox([&]() -> std::string {
+    ArpLan lan(dir);
+    std::string made = lan.Setup();
+    return made.empty() ? body(lan) : made;
+  });
+}
+
 Frame MacBytes(const std::string &text) {
   unsigned v[6] = {0};
   sscanf(text.c_str(), "%x:%x:%x:%x:%x:%x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);

@@ -58,6 +58,10 @@ class ArpLan {
   std::function<void(const Frame &)> handler_;
 };
 
+// Runs body inside a sandbox of its own (network, mount and PID namespaces,
+// interface commands allowed) with the LAN made; "" or the failure.
+std::string RunOnArpLan(const std::string &dir, const std::function<std::string(ArpLan &)> &body);
+
 // Six bytes of "aa:bb:cc:dd:ee:ff".
 Frame MacBytes(const std::string &text);
 // An Ethernet/IPv4 ARP frame of 60 bytes (addresses as dotted texts).
