@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "arp_frame.h"
+#include "arp_socket.h"
 #include "devctrl.h"
 #include "file_handle.h"
 #include "unique_fd.h"
@@ -38,19 +39,6 @@ long NowMs() {
 // An address in 0.0.0.0/8 (none yet, or the "0.0.0.1" of a cleared
 // interface) is no source a host answers: probe as 0.0.0.0.
 uint32_t ProbeSender(uint32_t own) { return (ntohl(own) >> 24) == 0 ? 0 : own; }
-
-UniqueFd OpenProbeSocket(int ifindex) {
-  UniqueFd sock(socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(ETH_P_ARP)));
-  if (!sock.ok()) return sock;
-  // Bound to the probed interface: answers seen on another one do not count.
-  sockaddr_ll addr;
-  memset(&addr, 0, sizeof addr);
-  addr.sll_family = AF_PACKET;
-  addr.sll_protocol = htons(ETH_P_ARP);
-  addr.sll_ifindex = ifindex;
-  if (bind(sock.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) sock.reset();
-  return sock;
-}
 
 bool SendRequest(int fd, int ifindex, const unsigned char frame[kArpFrameSize]) {
   sockaddr_ll to;
@@ -115,7 +103,7 @@ int ArpProbe(uint32_t probed, uint32_t own, const unsigned char mac[6], const ch
     vz_log_err("Could not open raw socket");
     return -1;
   }
-  UniqueFd sock = OpenProbeSocket(ifindex);
+  UniqueFd sock = OpenArpSocket(ifindex);
   if (!sock.ok()) {
     vz_log_err("Could not open raw socket");
     return -1;
