@@ -7,8 +7,10 @@
 
 #include <cstring>
 
+// Opened for no protocol and then bound: a socket that already receives
+// would make the bind wait for the kernel to let go of it.
 UniqueFd OpenArpSocket(int ifindex) {
-  UniqueFd sock(socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(ETH_P_ARP)));
+  UniqueFd sock(socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0));
   if (!sock.ok()) return sock;
   sockaddr_ll addr;
   memset(&addr, 0, sizeof addr);
