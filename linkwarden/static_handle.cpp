@@ -15,10 +15,12 @@
 #include "net_status_handle.h"
 #include "vzlib.h"
 #include "vzlog.h"
+#include "wifi_control.h"
 
 namespace {
 
 const char kBridge[] = "br0";
+constexpr int kWifiConnected = 1;
 
 struct Setting {
   int key;
@@ -135,6 +137,12 @@ int CStaticHandle::SetSecondaryStaticIP() {
                "SetSecondaryStaticIP", 220);
     file->SetSecondaryNicStatus(NETWORK_STATE_GATEWAY_ERROR);
     return 0;
+  }
+  // A client left from the wired DHCP mode still serves br0 and its failure
+  // would clear it; Wi-Fi's own client runs only once Wi-Fi is connected.
+  if (CWifiControl::Instance()->GetWifiLinkStatus() != kWifiConnected) {
+    vz_log_debug("StopDhcp begin.");
+    CDhcpHandle::Instance()->StopDhcp();
   }
   file->SetInterfaceUpQuick(kBridge);
   char current[48] = {0};

@@ -4,7 +4,10 @@
 #include "static_handle.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <regex>
 #include <string>
@@ -13,6 +16,7 @@
 #include "cfg.h"
 #include "cfg_text.h"
 #include "config_keys.h"
+#include "dhcp_engine.h"
 #include "message_handle.h"
 #include "status_listener.h"
 #include "temp_root.h"
@@ -134,8 +138,15 @@ TEST_F(StaticHandleTest, SecondaryAddressCommandsOnTheBridge) {
   cfg_set_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LINK_TYPE, 1);
   SetLan("10.77.0.20", "255.255.255.0", "10.77.0.1");
   RunOnLan([&](ArpLan &lan, StatusListener &listener) -> std::string {
+    // A client left from the wired DHCP mode, still asking on br0.
+    DhcpCallbacks callbacks = {nullptr, nullptr};
+    REQUIRE(dhcp_init("br0", 16, 0, 0, 0, &callbacks) == 0 && dhcp_start() == 0, "client");
+    REQUIRE(WaitFor([&] { return !root_.Read("/var/run/udhcpc.br0.pid").empty(); }), "no client");
+    pid_t client = atoi(root_.Read("/var/run/udhcpc.br0.pid").c_str());
+    root_.Write("/var/log/commands", "");
     CStaticHandle *handle = CStaticHandle::Instance();
     handle->SetSecondaryStaticIP();
+    REQUIRE(kill(client, 0) != 0, "the old client still runs");
     REQUIRE(Commands() == (std::vector<std::string>{"ifconfig br0 up", "/sbin/ifconfig br0 10.77.0.20",
                                                     "/sbin/ifconfig br0 netmask 255.255.255.0"}),
             "commands");
