@@ -112,6 +112,12 @@ class CFileHandle {
   // "ifconfig %s 0.0.0.1" and "ifconfig %s up|down", run with (3, 3).
   int ClearInterfaceIp(const char *ifname);
   int SetInterfaceUp(const char *ifname, int up);
+  // Address commands; each refuses (-1) a name or value that is no
+  // interface name or dotted address. caller names the log line's function.
+  int SetLinkLocalIp(const char *ifname, const char *ip);
+  int SetInterfaceUpQuick(const char *ifname);
+  int SetInterfaceAddress(const char *ifname, const char *ip, const char *caller);
+  int SetInterfaceNetmask(const char *ifname, const char *mask, const char *caller);
 
   // Kept for the class's completeness; no caller in the daemon.
   int GetDhcpOptionInfo(DhcpOptionInfo *info);

@@ -70,3 +70,34 @@ int CFileHandle::SetInterfaceUp(const char *ifname, int up) {
   vz_system_ex(command, 3, 3);
   return 0;
 }
+
+int CFileHandle::SetLinkLocalIp(const char *ifname, const char *ip) {
+  char command[256] = {0};
+  if (ComposeAddressCommand(ifname, ip, command, sizeof command) != 0) return -1;
+  snprintf(command, sizeof command, "ifconfig %s %s netmask 255.255.0.0", ifname, ip);
+  vz_system_ex(command, 3, 3);
+  return 0;
+}
+
+int CFileHandle::SetInterfaceUpQuick(const char *ifname) {
+  char command[256] = {0};
+  if (ComposeLinkCommand(ifname, 1, command, sizeof command) != 0) return -1;
+  vz_system_100ms_ex(command, 2, 1);
+  return 0;
+}
+
+int CFileHandle::SetInterfaceAddress(const char *ifname, const char *ip, const char *caller) {
+  char command[256] = {0};
+  if (ComposeAddressCommand(ifname, ip, command, sizeof command) != 0) return -1;
+  vz_system_ex(command, 5, 2);
+  vz_log_debug("%s, Run set %s command: %s", caller, "ip", command);
+  return 0;
+}
+
+int CFileHandle::SetInterfaceNetmask(const char *ifname, const char *mask, const char *caller) {
+  char command[256] = {0};
+  if (ComposeNetmaskCommand(ifname, mask, command, sizeof command) != 0) return -1;
+  vz_system_ex(command, 5, 2);
+  vz_log_debug("%s, Run set %s command: %s", caller, "mask", command);
+  return 0;
+}

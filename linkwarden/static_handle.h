@@ -9,7 +9,7 @@ class CStaticHandle {
   static void DestroyInstance();
   virtual ~CStaticHandle();
 
-  // Placeholder: completed with the static and secondary addresses.
+  // No result that callers use (0).
   int SetStaticIP();
   int SetSecondaryStaticIP();
 

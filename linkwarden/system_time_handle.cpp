@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "apipa_handle.h"
 #include "cfg.h"
 #include "clock.h"
 #include "config_keys.h"
@@ -91,6 +92,7 @@ void CSystemTimeHandle::HandleTimerBase() {
   ntp->NtpTick();
   dst->DstTick();
   CWifiControl::Instance()->WifiWatchdogTick();
+  CApipaHandle::Instance()->ApipaTick();
   if (CFileHandle::Instance()->GetBusyStatus() == kBusyClockHeld) return;
 
   TimeSample s;

@@ -45,6 +45,7 @@ constexpr const char *kMask = "255.255.255.0";
 constexpr const char *kDns1 = "10.77.0.2";
 constexpr const char *kDns2 = "10.77.0.3";
 constexpr const char *kObtaining = "Obtaining IP address...";
+constexpr const char *kDeviceMac = "02:00:00:00:00:01";  // 29/16, carried by br0
 constexpr int kWaitMs = 20000;
 // Command lines of the journal: the daemon's that takes the address off br0,
 // and the start of each DHCP client run on br0.
@@ -98,17 +99,18 @@ class Device {
   Device(const Device &) = delete;
   Device &operator=(const Device &) = delete;
 
-  // The daemon starts with the cable as given.
-  std::string Start(Cable cable) {
+  // The daemon starts with the cable as given, a server serving range.
+  std::string Start(Cable cable, const std::string &range = kLeaseRange) {
     RETURN_IF_FAILED(lab_.Setup());
     const std::vector<std::vector<std::string>> bridge = {
         {"ip", "link", "add", kBridge, "type", "bridge"},
+        {"ip", "link", "set", kBridge, "address", kDeviceMac},
         {"ip", "link", "set", kLanPort, "master", kBridge},
         {"ip", "link", "set", kBridge, "up"}};
     for (const auto &argv : bridge) {
       REQUIRE(RunProgram(argv) == 0, "bridge set-up: " + argv[2] + " " + argv[3]);
     }
-    RETURN_IF_FAILED(lab_.StartServer(kLeaseRange, kServerOptions));
+    RETURN_IF_FAILED(lab_.StartServer(range, kServerOptions));
     if (cable == Cable::kOut) RETURN_IF_FAILED(SetPeerEnd(false));
     listener_.reset(new StatusListener(IPC_ID_PANELAPP));
     return StartDaemon();
@@ -240,13 +242,15 @@ class LinkwardenE2eTest : public ::testing::Test {
     if (!skip.empty()) GTEST_SKIP() << skip;
     root_.MakeDir("/lab");
     root_.MakeDir("/etc");
+    cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_MAC, kDeviceMac);
   }
 
   // Runs body against a started device; on failure the logs tell the story.
-  void RunDevice(Cable cable, const std::function<std::string(Device &)> &body) {
+  void RunDevice(Cable cable, const std::function<std::string(Device &)> &body,
+                 const std::string &range = kLeaseRange) {
     std::string failure = RunInSandbox([&]() -> std::string {
       Device device(root_);
-      std::string result = device.Start(cable);
+      std::string result = device.Start(cable, range);
       return result.empty() ? body(device) : result;
     });
     EXPECT_EQ(failure, "") << "commands:\n"
@@ -406,6 +410,63 @@ TEST_F(LinkwardenE2eTest, RefusedLeaseTurnsBackToObtaining) {
     REQUIRE(
         cfg_get_int(CONFIG_SECTION_STATUS, STATUS_KEY_NETWORK_STATE, -1) == NETWORK_STATE_OBTAINING,
         "29/19 is not 3 again");
+    return "";
+  });
+}
+
+TEST_F(LinkwardenE2eTest, LinkLocalAddressBesideDhcpUntilALeaseReplacesIt) {
+  cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_APIPA_OCTET3, 5);
+  cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_APIPA_OCTET4, 7);
+  // A server that offers this device nothing.
+  RunDevice(
+      Cable::kIn,
+      [&](Device &device) -> std::string {
+        RETURN_IF_FAILED(device.WaitForStates(
+            [&](const std::vector<int> &s) {
+              return !s.empty() && s.back() == NETWORK_STATE_UP &&
+                     StatusText(STATUS_KEY_IP) == "169.254.105.7" &&
+                     device.BridgeShows("169.254.105.7");
+            },
+            "link-local address"));
+        REQUIRE(Addresses(kBridge) == std::vector<std::string>{"169.254.105.7/16"},
+                "br0 holds " + ::testing::PrintToString(Addresses(kBridge)));
+        REQUIRE(device.ClientRuns(), "DHCP goes on beside the fallback");
+        // A server that leases after all: the lease takes br0 over.
+        device.lab().StopServer();
+        RETURN_IF_FAILED(device.lab().StartServer(kLeaseRange, kServerOptions));
+        std::string ip;
+        RETURN_IF_FAILED(device.WaitForLease(&ip));
+        return device.CheckLeasePublished(ip);
+      },
+      "10.77.0.100,static");
+}
+
+TEST_F(LinkwardenE2eTest, HostClaimingTheLeasedAddressIsReportedUntilItLetsGo) {
+  RunDevice(Cable::kIn, [&](Device &device) -> std::string {
+    std::string ip;
+    RETURN_IF_FAILED(device.WaitForLease(&ip));
+    device.listener().Clear();
+    REQUIRE(device.lab().RunInPeer({"ip", "addr", "add", ip + "/32", "dev", kPeerEnd}) == 0,
+            "peer address");
+    REQUIRE(device.lab().RunInPeer({"busybox", "arping", "-U", "-c", "1", "-s", ip, "-I", kPeerEnd,
+                                    ip}) == 0,
+            "claim");
+    RETURN_IF_FAILED(device.WaitForStates(
+        [](const std::vector<int> &s) { return s == std::vector<int>{NETWORK_STATE_IP_CONFLICT}; },
+        "conflict"));
+    REQUIRE(cfg_get_int(CONFIG_SECTION_STATUS, STATUS_KEY_NETWORK_STATE, -1) ==
+                NETWORK_STATE_IP_CONFLICT,
+            "29/19 is not 2");
+    REQUIRE(device.lab().RunInPeer({"ip", "addr", "del", ip + "/32", "dev", kPeerEnd}) == 0,
+            "peer lets go");
+    device.lab().RunInPeer(
+        {"busybox", "arping", "-c", "1", "-w", "1", "-s", kGateway, "-I", kPeerEnd, ip});
+    RETURN_IF_FAILED(device.WaitForStates(
+        [](const std::vector<int> &s) {
+          return s == std::vector<int>{NETWORK_STATE_IP_CONFLICT, NETWORK_STATE_UP};
+        },
+        "conflict cleared"));
+    REQUIRE(device.BridgeShows(ip), "br0 lost the lease");
     return "";
   });
 }

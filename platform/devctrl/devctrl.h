@@ -50,6 +50,13 @@ int devctrl_ethernet_pc_port_reset(void);
 int devctrl_local_ipaddr_get(char *buf, const char *ifname, int size);
 int devctrl_subnetmask_get(char *buf, const char *ifname, int size);
 
+/* The interface's index, its IPv4 address (network byte order) and its
+ * six-byte hardware address; -1 when the interface does not exist, or for
+ * the address when it has none. */
+int devctrl_iface_index_get(const char *ifname, int *index);
+int devctrl_iface_ipv4_get(const char *ifname, uint32_t *addr);
+int devctrl_iface_hwaddr_get(const char *ifname, unsigned char mac[6]);
+
 /* The gateway of the interface's default route as dotted text. */
 int devctrl_gateway_get(char *buf, int size, const char *ifname);
 

@@ -88,6 +88,18 @@ int devctrl_subnetmask_get(char *buf, const char *ifname, int size) {
   return AddressOf(buf, ifname, size, IfaceAddress::kNetmask);
 }
 
+int devctrl_iface_index_get(const char *ifname, int *index) {
+  return IfaceIndex(ifname, index) ? 0 : -1;
+}
+
+int devctrl_iface_ipv4_get(const char *ifname, uint32_t *addr) {
+  return IfaceIpv4(ifname, addr) ? 0 : -1;
+}
+
+int devctrl_iface_hwaddr_get(const char *ifname, unsigned char mac[6]) {
+  return IfaceHwAddr(ifname, mac) ? 0 : -1;
+}
+
 int devctrl_gateway_get(char *buf, int size, const char *ifname) {
   if (!buf || size < 1) return -1;
   buf[0] = '\0';

@@ -57,3 +57,26 @@ bool IfaceAddressText(const char *name, IfaceAddress which, char *out, size_t si
   }
   return true;
 }
+
+bool IfaceIndex(const char *name, int *index) {
+  ifreq ifr;
+  if (!index || !Request(name, SIOCGIFINDEX, &ifr)) return false;
+  *index = ifr.ifr_ifindex;
+  return true;
+}
+
+bool IfaceIpv4(const char *name, uint32_t *addr) {
+  ifreq ifr;
+  if (!addr || !Request(name, SIOCGIFADDR, &ifr) || ifr.ifr_addr.sa_family != AF_INET) return false;
+  sockaddr_in sin;
+  memcpy(&sin, &ifr.ifr_addr, sizeof sin);
+  *addr = sin.sin_addr.s_addr;
+  return true;
+}
+
+bool IfaceHwAddr(const char *name, unsigned char mac[6]) {
+  ifreq ifr;
+  if (!mac || !Request(name, SIOCGIFHWADDR, &ifr)) return false;
+  memcpy(mac, ifr.ifr_hwaddr.sa_data, 6);
+  return true;
+}

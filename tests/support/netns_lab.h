@@ -52,6 +52,8 @@ class DhcpLab {
   void StopServer();
   // Runs argv in the peer namespace; the exit status, or -1.
   int RunInPeer(const std::vector<std::string> &argv) const;
+  // The peer namespace (for setns in a thread of the test); -1 before Setup.
+  int peer_ns() const { return peer_ns_.get(); }
 
  private:
   std::string dir_;

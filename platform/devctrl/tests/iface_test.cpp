@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,4 +87,21 @@ TEST(DevctrlIface, GatewayOfAnInterfaceWithoutDefaultRoute) {
   EXPECT_EQ(devctrl_gateway_get(buf, sizeof buf, "lo"), -1);
   EXPECT_STREQ(buf, "");
   EXPECT_EQ(devctrl_gateway_get(buf, sizeof buf, nullptr), -1);
+}
+
+TEST(DevctrlIface, IndexAddressAndHardwareAddressOfLoopback) {
+  int index = -1;
+  uint32_t addr = 0;
+  unsigned char mac[6] = {1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(devctrl_iface_index_get("lo", &index), 0);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(devctrl_iface_ipv4_get("lo", &addr), 0);
+  EXPECT_EQ(addr, htonl(0x7f000001));
+  EXPECT_EQ(devctrl_iface_hwaddr_get("lo", mac), 0);
+  EXPECT_EQ(std::vector<unsigned char>(mac, mac + 6), std::vector<unsigned char>(6, 0));
+  for (const char *name : {"nosuch0", "a-name-much-too-long-for-linux", static_cast<const char *>(nullptr)}) {
+    EXPECT_EQ(devctrl_iface_index_get(name, &index), -1);
+    EXPECT_EQ(devctrl_iface_ipv4_get(name, &addr), -1);
+    EXPECT_EQ(devctrl_iface_hwaddr_get(name, mac), -1);
+  }
 }

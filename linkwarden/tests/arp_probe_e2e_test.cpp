@@ -1,0 +1,107 @@
+// The ARP probe against a real peer: its kernel answers for the addresses it
+// holds, and a listener records the probe's frame byte for byte.
+#include "arp_probe.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "arp_lan.h"
+#include "temp_root.h"
+#include "vzlog.h"
+
+namespace {
+
+#define REQUIRE(cond, what)                               \
+  do {                                                    \
+    if (!(cond)) return std::string("failed: ") + (what); \
+  } while (0)
+
+const Frame kBroadcast(6, 0xff);
+const Frame kNoMac(6, 0);
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+class ArpProbeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "namespaces need root";
+    vz_log_reset_level(7);
+  }
+  // Runs body on the LAN in a sandbox of its own.
+  void RunOnLan(const std::function<std::string(ArpLan &)> &body) {
+    EXPECT_EQ(RunOnArpLan(root_.Host("/lab"), body), "") << root_.Read("/var/log/messages");
+  }
+  // The one probe frame the peer saw.
+  static std::string OnlyFrame(ArpLan &lan, const Frame &expected) {
+    std::vector<Frame> frames = lan.DeviceFrames();
+    REQUIRE(frames.size() == 1, std::to_string(frames.size()) + " frames");
+    REQUIRE(frames[0] == expected, "frame " + ::testing::PrintToString(frames[0]));
+    return "";
+  }
+
+  TempRoot root_;
+};
+
+TEST_F(ArpProbeTest, FreeAddressAfterTheWindowWithTheOwnAddressAsSender) {
+  RunOnLan([](ArpLan &lan) -> std::string {
+    REQUIRE(RunProgram({"ip", "addr", "add", "10.77.0.20/24", "dev", "br0"}) == 0, "address");
+    auto start = std::chrono::steady_clock::now();
+    REQUIRE(IsIpFree("10.77.0.99", "br0") == 1, "10.77.0.99 is free");
+    double took = Seconds(start);
+    REQUIRE(took > 1.9 && took < 2.6, "window " + std::to_string(took));
+    return OnlyFrame(lan, ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "10.77.0.20", kNoMac,
+                                   "10.77.0.99"));
+  });
+}
+
+TEST_F(ArpProbeTest, HeldAddressIsAnsweredAtOnceAlsoWithoutAnOwnAddress) {
+  // No address, and the "0.0.0.1" of a cleared interface: both probe as 0.0.0.0.
+  for (const char *own : {"", "0.0.0.1/8"}) {
+    SCOPED_TRACE(own);
+    RunOnLan([own](ArpLan &lan) -> std::string {
+      if (own[0]) REQUIRE(RunProgram({"ip", "addr", "add", own, "dev", "br0"}) == 0, "address");
+      auto start = std::chrono::steady_clock::now();
+      REQUIRE(IsIpFree(kPeerIp, nullptr) == 0, "the peer's address is in use");
+      REQUIRE(Seconds(start) < 0.5, "answer waited " + std::to_string(Seconds(start)));
+      return OnlyFrame(lan, ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "0.0.0.0", kNoMac,
+                                     kPeerIp));
+    });
+  }
+}
+
+TEST_F(ArpProbeTest, FramesThatAreNoAnswerToUsAreIgnored) {
+  RunOnLan([](ArpLan &lan) -> std::string {
+    Frame device = MacBytes(kDeviceMac);
+    Frame other = MacBytes("02:00:00:00:00:99");
+    Frame peer(lan.peer_mac(), lan.peer_mac() + 6);
+    lan.OnDeviceFrame([&](const Frame &) {
+      // A reply for someone else, a request from the holder, a reply from
+      // another address.
+      lan.SendFromPeer(ArpFrame(2, device, peer, "10.77.0.77", other, "10.77.0.5"));
+      lan.SendFromPeer(ArpFrame(1, kBroadcast, peer, "10.77.0.77", kNoMac, "10.77.0.5"));
+      lan.SendFromPeer(ArpFrame(2, device, peer, "10.77.0.78", device, "0.0.0.0"));
+    });
+    REQUIRE(IsIpFree("10.77.0.77", "br0") == 1, "10.77.0.77 counted as held");
+    lan.OnDeviceFrame(nullptr);
+    return "";
+  });
+}
+
+TEST_F(ArpProbeTest, UnreadableInterfaceCountsAsFreeWithoutAFrame) {
+  RunOnLan([this](ArpLan &lan) -> std::string {
+    REQUIRE(IsIpFree(kPeerIp, "nosuch0") == 1, "missing interface");
+    REQUIRE(root_.Read("/var/log/messages").find("read_interface false!") != std::string::npos,
+            "no log line");
+    REQUIRE(IsIpFree(nullptr, "br0") == 0, "null address");
+    usleep(200000);
+    REQUIRE(lan.DeviceFrames().empty(), "a frame went out");
+    return "";
+  });
+}
+
+}  // namespace
