@@ -51,12 +51,24 @@ bool IsKnownEvent(const char *name) {
 }
 
 bool IsForwardedKey(const char *key, size_t len) {
-  static const char *const kKeys[] = {"interface", "ip",  "subnet", "router",
-                                      "dns",       "tftp", "sipsrv"};
+  static const char *const kKeys[] = {"interface", "ip", "subnet", "router", "dns", "sipsrv"};
   for (const char *known : kKeys) {
     if (strlen(known) == len && strncmp(known, key, len) == 0) return true;
   }
-  return IsOptionKey(key, len);
+  return NamedTextOptionCode(key, len) != 0 || IsOptionKey(key, len);
+}
+
+int NamedTextOptionCode(const char *key, size_t len) {
+  static const struct {
+    const char *name;
+    int code;
+  } kNames[] = {{"hostname", 12}, {"domain", 15},        {"rootpath", 17},      {"nisdomain", 40},
+                {"message", 56},  {"tftp", 66},          {"bootfile", 67},      {"tzstr", 100},
+                {"tzdbstr", 101}, {"pxeconffile", 209}, {"pxepathprefix", 210}, {"wpad", 252}};
+  for (const auto &named : kNames) {
+    if (strlen(named.name) == len && strncmp(named.name, key, len) == 0) return named.code;
+  }
+  return 0;
 }
 
 bool EncodeEvent(const EventRecord &record, std::string *out) {

@@ -29,8 +29,12 @@ struct EventRecord {
 bool IsKnownEvent(const char *name);
 
 // The client's values that are passed on: interface, ip, subnet, router,
-// dns, tftp, sipsrv and opt1 to opt254.
+// dns, sipsrv, the text options below and opt1 to opt254.
 bool IsForwardedKey(const char *key, size_t len);
+
+// The code of a text option that the client exports under a name of its
+// own instead of "opt<code>" ("tftp" 66, "bootfile" 67, ...), else 0.
+int NamedTextOptionCode(const char *key, size_t len);
 
 // false when the record would not fit one datagram or holds a field that
 // decoding would refuse.

@@ -28,8 +28,8 @@ void TwoAddresses(const std::string *list, std::string *first, std::string *seco
 }
 
 bool RebuildOption(const std::string &key, const std::string &text, LeaseOption *out) {
-  if (key == "tftp") {
-    out->code = 66;
+  if (int code = NamedTextOptionCode(key.data(), key.size())) {
+    out->code = code;
     return TextOption(text, &out->value);
   }
   if (key == "sipsrv") {

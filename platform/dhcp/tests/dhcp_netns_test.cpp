@@ -143,14 +143,15 @@ class DhcpNetnsTest : public ::testing::Test {
 const std::vector<std::string> kServerOptions = {
     "--dhcp-option=3,10.77.0.1",           "--dhcp-option=6,10.77.0.2,10.77.0.3",
     "--dhcp-option=43,prov.example:8080",  "--dhcp-option=66,tftp.example",
-    "--dhcp-option=120,10.77.0.9,10.77.0.10", "--dhcp-option=200,custom val"};
+    "--dhcp-option=120,10.77.0.9,10.77.0.10", "--dhcp-option=200,custom val",
+    "--dhcp-option=67,boot.cfg"};
 
 TEST_F(DhcpNetnsTest, LeaseAndOptionsReachTheCallbacks) {
   RunLab([&](DhcpLab &lab) -> std::string {
     std::string failure = lab.StartServer("10.77.0.50,10.77.0.60", kServerOptions);
     if (!failure.empty()) return failure;
-    unsigned char custom[] = {200};
-    REQUIRE(dhcp_get_option(custom, 1) == 0, "remembering code 200");
+    unsigned char custom[] = {200, 67};  // 67: the client exports it by name
+    REQUIRE(dhcp_get_option(custom, 2) == 0, "remembering codes 200 and 67");
     REQUIRE(dhcp_init(kDeviceIf, 16, 1, 3, 1, &g_callbacks) == 0, "dhcp_init");
     REQUIRE(dhcp_start() == 0, "dhcp_start");
     REQUIRE(WaitFor([] { return LeaseCount() == 1; }, 10000), "no lease");
@@ -169,6 +170,7 @@ TEST_F(DhcpNetnsTest, LeaseAndOptionsReachTheCallbacks) {
     REQUIRE(g_seen.options[66] == "tftp.example", "option 66");
     REQUIRE(g_seen.options[120] == Bytes("\1\12\115\0\11\12\115\0\12", 9), "option 120");
     REQUIRE(g_seen.options[200] == "custom val", "option 200 (asked for through get_option)");
+    REQUIRE(g_seen.options[67] == "boot.cfg", "option 67 (asked for through get_option)");
     REQUIRE(g_seen.options_terminated, "a zero byte after each value");
 
     // On demand: answered on this thread before the call returns.
@@ -183,7 +185,7 @@ TEST_F(DhcpNetnsTest, LeaseAndOptionsReachTheCallbacks) {
 
     std::string journal = ReadFile(root_.Host("/var/log/commands"));
     REQUIRE(journal.find("udhcpc -f -B -i dev0 ") == 0, "journal: " + journal);
-    REQUIRE(journal.find("-O 43 -O 66 -O 120 -O 200\n") != std::string::npos,
+    REQUIRE(journal.find("-O 43 -O 66 -O 120 -O 67 -O 200\n") != std::string::npos,
             "journal: " + journal);
     return "";
   });

@@ -89,7 +89,7 @@ TEST(EventRecord, RoundTripsAndKeepsOnlyForwardedKeys) {
   for (const char *key : {"PATH", "opt0", "opt255", "opt043", "ipx", "option43", "opt"}) {
     EXPECT_FALSE(IsForwardedKey(key, strlen(key))) << key;
   }
-  for (const char *key : {"opt1", "opt254", "sipsrv", "dns", "subnet"}) {
+  for (const char *key : {"opt1", "opt254", "sipsrv", "dns", "subnet", "tftp", "bootfile", "wpad"}) {
     EXPECT_TRUE(IsForwardedKey(key, strlen(key))) << key;
   }
 }
@@ -154,6 +154,7 @@ TEST(LeaseValues, ChecksAddressesAndCollectsOptions) {
                                         {"opt43", "7a"},
                                         {"opt44", "xyz"},  // not hex: left out
                                         {"tftp", "boot"},
+                                        {"bootfile", "boot.cfg"},
                                         {"sipsrv", "10.0.0.9"}});
   ASSERT_TRUE(ReadLeaseValues(record, &lease));
   EXPECT_EQ(lease.ip, "10.0.0.5");
@@ -161,15 +162,13 @@ TEST(LeaseValues, ChecksAddressesAndCollectsOptions) {
   EXPECT_EQ(lease.gateway, "10.0.0.1");
   EXPECT_EQ(lease.dns1, "10.0.0.2");
   EXPECT_EQ(lease.dns2, "10.0.0.3");
-  ASSERT_EQ(lease.options.size(), 4u);
-  EXPECT_EQ(lease.options[0].code, 43);
-  EXPECT_EQ(lease.options[0].value, B("z"));
-  EXPECT_EQ(lease.options[1].code, 66);
-  EXPECT_EQ(lease.options[1].value, B("boot"));
-  EXPECT_EQ(lease.options[2].code, 120);
-  EXPECT_EQ(lease.options[2].value, (Bytes{1, 10, 0, 0, 9}));
-  EXPECT_EQ(lease.options[3].code, 200);
-  EXPECT_EQ(lease.options[3].value, B("hi"));
+  const std::pair<int, Bytes> options[] = {
+      {43, B("z")}, {66, B("boot")}, {67, B("boot.cfg")}, {120, Bytes{1, 10, 0, 0, 9}}, {200, B("hi")}};
+  ASSERT_EQ(lease.options.size(), 5u);
+  for (size_t i = 0; i < 5; i++) {
+    EXPECT_EQ(lease.options[i].code, options[i].first) << i;
+    EXPECT_EQ(lease.options[i].value, options[i].second) << i;
+  }
 
   ASSERT_TRUE(ReadLeaseValues(Record("bound", {{"ip", "10.0.0.5"},
                                                {"subnet", "255.255.255.0 x"},
