@@ -197,6 +197,9 @@ void CloseInheritedFds(int keep_fd, FdCloseWay way) {
 
 int SpawnChild(const ChildSpawn &spawn, pid_t *pid) {
 #ifdef HAVE_SPAWN_CLOSEFROM
+  // Where vfork is emulated (qemu-user) posix_spawn cannot report a failed
+  // exec: a program that is not there is refused before.
+  if (access(spawn.path, X_OK) != 0) return -1;
   SpawnActions setup;
   if (!setup.Prepare(spawn)) return -1;
   int rc = posix_spawn(pid, spawn.path, setup.actions(), setup.attr(), spawn.argv, spawn.envp);
