@@ -53,10 +53,15 @@ TEST_F(ClockProcessTest, ZoneChangeMessageMovesTheClockWithOneBroadcast) {
   long set = atol(root_.Read("/var/log/clock").c_str());
   // No NTP result yet: the whole new offset.
   EXPECT_NEAR(set, before + 2 * 3600, 3);
-  // The wired-link monitor reports its missing link (0) on its own.
-  std::vector<int> states = listener.States();
+  // The clock is set first; the RTC and the broadcast follow on the same
+  // pass. The wired-link monitor reports its missing link (0) on its own.
+  EXPECT_TRUE(WaitFor([&] { return root_.Read("/var/lib/rtc") != "56 34 12 1 1 7 24 20\n"; }, 5000));
+  std::vector<int> states;
+  WaitFor([&] {
+    states = listener.States();
+    return std::count(states.begin(), states.end(), NETWORK_STATE_OBTAINING) > 0;
+  }, 5000);
   EXPECT_EQ(std::count(states.begin(), states.end(), NETWORK_STATE_OBTAINING), 1);
-  EXPECT_NE(root_.Read("/var/lib/rtc"), "56 34 12 1 1 7 24 20\n");
 }
 
 }  // namespace
