@@ -13,6 +13,7 @@ mount -t proc proc /proc
 make_device_tree
 make_rootfs
 make_lan
+make_wifi
 seed_settings
 echo 0 > "$run/boots"
 echo "$build" > "$run/build"
