@@ -75,10 +75,12 @@ check_log() { seen="not in /tmp/Messages"; grep -qF -- "$1" "$dev/tmp/Messages" 
 
 # One DHCP exchange of the PC (it keeps no address).
 check_pc-lease() {
-  printf '#!/bin/sh\n[ "$1" = bound ] && echo "$ip" > %s/pc.lease\nexit 0\n' "$run" > "$run/pc-dhcp.sh"
+  # shellcheck disable=SC2016
+  printf '#!/bin/sh\n[ "$1" = bound ] && echo "$ip" > "$PC_LEASE"\nexit 0\n' > "$run/pc-dhcp.sh"
   chmod 755 "$run/pc-dhcp.sh"
   rm -f "$run/pc.lease"
-  in_pc busybox udhcpc -n -q -f -t 2 -T 1 -i pcpeer -s "$run/pc-dhcp.sh" > /dev/null 2>&1 || true
+  PC_LEASE=$run/pc.lease in_pc busybox udhcpc -n -q -f -t 2 -T 1 -i pcpeer -s "$run/pc-dhcp.sh" \
+    > /dev/null 2>&1 || true
   local a
   a=$(cat "$run/pc.lease" 2>/dev/null || true)
   seen="PC lease '${a:-none}'"
