@@ -8,7 +8,7 @@
 #
 #   cfg get S K | cfg set S K VALUE | cfg save S   the configuration store
 #   announce S                 the configuration-changed message (IPC 1, param1 S)
-#   cable out | cable in       the LAN link down and up (the peer's side)
+#   cable [pc] out | in        the LAN link (or the PC's at the PC port) down and up
 #   kill PROGRAM               SIGKILL one supervised program, as a crash would
 #   claim [ADDRESS] | release  a LAN host takes the address (default: the device's)
 #   dhcp on | dhcp off         the LAN's DHCP server

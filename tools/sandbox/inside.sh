@@ -14,6 +14,7 @@ make_device_tree
 make_rootfs
 make_lan
 ip link set br0 address 02:00:00:00:00:01  # the device's MAC, as 29/16 holds it
+make_wifi
 seed_settings
 echo 0 > "$run/boots"
 echo "$build" > "$run/build"

@@ -5,6 +5,7 @@ own_programs="taskkeeper linkwarden"
 standin_programs="mediacore lighttpd sip webgate.fcgi prefsd relayagent panelapp beacond
                   remote_syslog benchcheck knx"
 lan_peer_ip=10.77.0.1
+ap_peer_ip=10.88.0.1
 # The programs that taskkeeper supervises, as the view lists them.
 supervised_programs="mediacore linkwarden lighttpd sip webgate.fcgi prefsd relayagent panelapp beacond
                      syslogd remote_syslog knx"
@@ -12,18 +13,24 @@ supervised_programs="mediacore linkwarden lighttpd sip webgate.fcgi prefsd relay
 dev=$state/device      # the device's own folders: /app, /config, /data, /tmp, /var
 rootfs=$state/rootfs   # what the device's programs see as /
 peer=$state/peer       # the LAN peer's files (DHCP and NTP server)
+ap=$state/ap           # the Wi-Fi access point's files (its DHCP server)
 run=$state/run         # the running sandbox: process ids, boots, marks of the verbs
 
 make_device_tree() {
   rm -rf "$state"
   mkdir -p "$dev"/{app/bin,app/scripts,app/config/web,app/lib,config,data,tmp,var/ipc,var/run,var/log,var/lib} \
-           "$dev"/{dev,etc,proc/misc_zu0} "$rootfs" "$peer" "$run"
+           "$dev"/{dev,etc,proc/misc_zu0} "$rootfs" "$peer" "$ap" "$run"
   for p in $own_programs upgrader; do
     ln -s "$(build_program "$p")" "$dev/app/bin/$p"
   done
   local standin
   standin=$(build_program tk_standin)
   for p in $standin_programs; do ln -s "$standin" "$dev/app/bin/$p"; done
+  # The Wi-Fi agent, as wpa.sh starts it; under the device root it keeps
+  # its log /var/log/wifi_agent.
+  printf '#!/bin/sh\nDEVICE_ROOT=/devroot exec %s\n' "$(build_program wifi_agent)" > "$dev/app/bin/wifi_agent"
+  chmod 755 "$dev/app/bin/wifi_agent"
+  install -m 755 "$top"/platform/wifiagent/scripts/{wpa.sh,wifi_nat.sh} "$dev/app/scripts/"
   make_flash
 }
 
@@ -89,25 +96,33 @@ make_rootfs() {
   cp "$top/tools/sandbox/syslogd" "$rootfs/sandbox/bin/syslogd"
 }
 
+# A host beside the device: a network namespace of its own holding the
+# other end of a veth. new_side NAME DEVICE-END SIDE-END [ADDRESS/PREFIX]
+# sets side_pid (also in $run/NAME.pid).
+new_side() {
+  ip link add "$2" type veth peer name "$3"
+  unshare --net sleep infinity &
+  side_pid=$!
+  echo "$side_pid" > "$run/$1.pid"
+  sleep 0.2
+  ip link set "$3" netns "$side_pid"
+  nsenter -t "$side_pid" -n ip link set lo up
+  [ -z "${4:-}" ] || nsenter -t "$side_pid" -n ip addr add "$4" dev "$3"
+  nsenter -t "$side_pid" -n ip link set "$3" up
+}
+
 # br0 with eth0 on the device; the other end of eth0 in the peer's own
 # namespace, where dnsmasq (DHCP) and chronyd (NTP, never setting a clock) serve.
 make_lan() {
   ip link set lo up
   ip link add br0 type bridge
-  ip link add eth0 type veth peer name lanpeer
+  new_side peer eth0 lanpeer "$lan_peer_ip/24"
+  peer_pid=$side_pid
   ip link set eth0 master br0
   ip link set eth0 up
   ip link set br0 up
-  unshare --net sleep infinity &
-  peer_pid=$!
-  echo "$peer_pid" > "$run/peer.pid"
-  sleep 0.2
-  ip link set lanpeer netns "$peer_pid"
-  in_peer ip link set lo up
-  in_peer ip addr add "$lan_peer_ip/24" dev lanpeer
-  in_peer ip link set lanpeer up
   # The provisioning server's address, until `ctl.sh dhcp options` says otherwise.
-  printf -- '--dhcp-option=43,http://%s/provisioning\n' "$lan_peer_ip" > "$peer/dhcp.options"
+  printf 'dhcp-option=43,http://%s/provisioning\n' "$lan_peer_ip" > "$peer/dhcp.options"
   start_dhcp_server
   mkdir -m 700 "$peer/chrony"
   cat > "$peer/chrony.conf" <<CONF
@@ -123,17 +138,37 @@ CONF
   in_peer chronyd -x -d -u root -f "$peer/chrony.conf" > "$peer/chronyd.log" 2>&1 &
 }
 
-# dnsmasq on the peer, with the extra options of $peer/dhcp.options (one
-# dnsmasq argument a line).
-start_dhcp_server() {
-  local extra=()
-  mapfile -t extra < "$peer/dhcp.options"
-  in_peer dnsmasq --keep-in-foreground --conf-file=/dev/null --port=0 --interface=lanpeer \
-    --bind-interfaces --dhcp-range=10.77.0.50,10.77.0.150,255.255.255.0,2m \
-    --dhcp-option=3,$lan_peer_ip --dhcp-option=6,$lan_peer_ip \
-    --dhcp-leasefile="$peer/leases" --pid-file="$peer/dnsmasq.pid" \
-    --log-facility="$peer/dnsmasq.log" --user=root "${extra[@]}" &
+# Wi-Fi: wlan0 on the device, its other end at an access point with a DHCP
+# server of its own (any SSID and key reach it; the agent stand-in
+# "associates"). The PC port eth1 in br0, its other end a PC whose cable is
+# out until `ctl.sh cable pc in` (a PC port with a link keeps the wired link up).
+make_wifi() {
+  new_side ap wlan0 appeer "$ap_peer_ip/24"
+  ip link set wlan0 up
+  serve_dhcp "$side_pid" appeer 10.88.0.50,10.88.0.150 "$ap_peer_ip" "$ap"
+  new_side pc eth1 pcpeer
+  nsenter -t "$side_pid" -n ip link set pcpeer down
+  ip link set eth1 master br0
+  ip link set eth1 up
+}
+
+# dnsmasq in a side's namespace:
+#   serve_dhcp PID INTERFACE FIRST,LAST ROUTER DIR [DNSMASQ-ARG...]
+serve_dhcp() {
+  local pid=$1 ifname=$2 range=$3 router=$4 dir=$5
+  shift 5
+  nsenter -t "$pid" -n dnsmasq --keep-in-foreground --conf-file=/dev/null --port=0 --interface="$ifname" \
+    --bind-interfaces --dhcp-range="$range",255.255.255.0,2m \
+    --dhcp-option=3,"$router" --dhcp-option=6,"$router" \
+    --dhcp-leasefile="$dir/leases" --pid-file="$dir/dnsmasq.pid" \
+    --log-facility="$dir/dnsmasq.log" --user=root "$@" &
   sleep 0.3
+}
+
+# dnsmasq on the peer, with the extra options of $peer/dhcp.options (lines
+# of a dnsmasq configuration file, where a quoted value is sent as text).
+start_dhcp_server() {
+  serve_dhcp "$peer_pid" lanpeer 10.77.0.50,10.77.0.150 "$lan_peer_ip" "$peer" --conf-file="$peer/dhcp.options"
 }
 
 stop_dhcp_server() {
@@ -146,6 +181,8 @@ stop_dhcp_server() {
 }
 
 in_peer() { nsenter -t "$peer_pid" -n "$@"; }
+
+in_pc() { nsenter -t "$(cat "$run/pc.pid")" -n "$@"; }
 
 in_device() {
   chroot "$rootfs" env -i PATH=/sandbox/bin:/usr/sbin:/usr/bin DEVICE_SANDBOX=1 DEVICE_VIRTUAL_CLOCK=1 \

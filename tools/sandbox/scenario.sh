@@ -13,7 +13,9 @@
 #   expect alarm CODE              relayagent received a maintenance alarm of that code
 #   expect conflict                the device reports an address conflict (state 2 or 5)
 #   expect upgraded                the staged image was written and the device restarted
-#   expect file PATH               the device file exists and is not empty
+#   expect file PATH [TEXT]        the device file exists and is not empty (and holds TEXT)
+#   expect wifi STATE [SSID]       the daemon's last Wi-Fi report to the panel (connected, ...)
+#   expect pc-lease GLOB           the PC at the PC port takes an address matching GLOB by DHCP
 #   expect log TEXT                /tmp/Messages holds TEXT
 #
 # Each expectation takes "within SECONDS" at its end (default: at once). The
@@ -56,8 +58,34 @@ check_upgraded() {
       { seen="mtd$n does not hold the image's partition"; return 1; }
   done
 }
-check_file() { seen="$1 missing or empty"; [ -s "$dev$1" ]; }
+check_file() {
+  seen="$1 missing or empty"
+  [ -s "$dev$1" ] || return 1
+  [ $# -eq 1 ] && return 0
+  seen="$1 holds no '$2': $(paste -sd'|' "$dev$1" | cut -c1-200)"
+  grep -qF -- "$2" "$dev$1"
+}
+check_wifi() {
+  local report
+  report=$(wifi_report)
+  seen="last Wi-Fi report: ${report:-none}"
+  if [ $# -eq 1 ]; then [ "${report%% *}" = "$1" ]; else [ "$report" = "$1 $2" ]; fi
+}
 check_log() { seen="not in /tmp/Messages"; grep -qF -- "$1" "$dev/tmp/Messages" 2>/dev/null; }
+
+# One DHCP exchange of the PC (it keeps no address).
+check_pc-lease() {
+  # shellcheck disable=SC2016
+  printf '#!/bin/sh\n[ "$1" = bound ] && echo "$ip" > "$PC_LEASE"\nexit 0\n' > "$run/pc-dhcp.sh"
+  chmod 755 "$run/pc-dhcp.sh"
+  rm -f "$run/pc.lease"
+  PC_LEASE=$run/pc.lease in_pc busybox udhcpc -n -q -f -t 2 -T 1 -i pcpeer -s "$run/pc-dhcp.sh" \
+    > /dev/null 2>&1 || true
+  local a
+  a=$(cat "$run/pc.lease" 2>/dev/null || true)
+  seen="PC lease '${a:-none}'"
+  [[ -n $a && $a == $1 ]]
+}
 
 # expect WHAT ARGS... [within SECONDS]
 run_expect() {
@@ -72,7 +100,9 @@ run_expect() {
   case "$what:${#want[@]}" in
     network:1|address:1|ntp:0|running:1|restarted:1|alarm:1|conflict:0|upgraded:0|log:*) ;;
     key:3) ;;
-    file:1) [[ ${want[0]} == /* && ${want[0]} != *..* ]] || { echo "bad device path"; return 1; } ;;
+    wifi:1|wifi:2|pc-lease:1) ;;
+    file:*) [[ ${#want[@]} -ge 1 && ${want[0]} == /* && ${want[0]} != *..* ]] || { echo "bad device path"; return 1; }
+            [ ${#want[@]} -le 2 ] || want=("${want[0]}" "${want[*]:1}") ;;
     *) echo "unknown expectation"; return 1 ;;
   esac
   [ "$what" = log ] && want=("${want[*]}")

@@ -46,11 +46,14 @@ verb_announce() {
   in_device "$(build_program ipcsend)" 2 all 1 "$1" 0
 }
 
+# The LAN cable, or with "pc" the cable of the PC at the PC port.
 verb_cable() {
-  case "${1:-}" in
-    out) in_peer ip link set lanpeer down ;;
-    in) in_peer ip link set lanpeer up ;;
-    *) fail "usage: cable out|in" ;;
+  local on=in_peer end=lanpeer
+  if [ "${1:-}" = pc ]; then on=in_pc end=pcpeer; shift; fi
+  case "${1:-}:$#" in
+    out:1) "$on" ip link set "$end" down ;;
+    in:1) "$on" ip link set "$end" up ;;
+    *) fail "usage: cable [pc] out|in" ;;
   esac
 }
 
@@ -90,16 +93,16 @@ verb_release() {
   rm -f "$run/claimed"
 }
 
-# dnsmasq arguments for CODE=VALUE: option 120 as dnsmasq encodes SIP
+# The dnsmasq configuration line for CODE=VALUE: option 120 as dnsmasq encodes SIP
 # servers, every other one as text, sent whether the device asks or not.
 dhcp_option_arg() {
   [[ $1 =~ ^([0-9]{1,3})=([A-Za-z0-9._:/@+-]{1,200})$ ]] || fail "dhcp: bad option: $1 (CODE=VALUE)"
   local code=$((10#${BASH_REMATCH[1]})) value=${BASH_REMATCH[2]}
   [ "$code" -ge 1 ] && [ "$code" -le 254 ] || fail "dhcp: bad option code: $code"
   if [ "$code" -eq 120 ]; then
-    echo "--dhcp-option-force=120,$value"
+    echo "dhcp-option-force=120,$value"
   else
-    echo "--dhcp-option-force=$code,\"$value\""
+    echo "dhcp-option-force=$code,\"$value\""
   fi
 }
 
@@ -124,8 +127,9 @@ verb_dhcp() {
 
 has_wifi() { ip link show wlan0 > /dev/null 2>&1; }
 
-# Wi-Fi through the settings that the panel writes: link type 5/9, SSID
-# 5/13, key 5/12 and the pending action 5/14 (0 connect).
+# Wi-Fi through the settings that the panel writes: link type 5/9 (1 Wi-Fi
+# primary), SSID 5/13, key 5/12 and the pending action 5/14 (0 connect).
+# "connect" picks the network and makes Wi-Fi the primary link.
 verb_wifi() {
   has_wifi || fail "wifi: this sandbox has no Wi-Fi (no wlan0; the build has no Wi-Fi support)"
   case "${1:-}" in
@@ -133,13 +137,14 @@ verb_wifi() {
     off) [ $# -eq 1 ] || fail "usage: wifi off"; device_cfg set 5 9 0 ;;
     connect)
       [ $# -ge 2 ] && [ $# -le 3 ] || fail "usage: wifi connect SSID [KEY]"
-      [[ ${#2} -le 32 && $2 != *[[:cntrl:]]* ]] || fail "wifi: bad SSID: $2"
+      [[ -n $2 && ${#2} -le 32 && $2 != *[[:cntrl:]]* ]] || fail "wifi: bad SSID: $2"
       device_cfg set 5 13 "$2"
       if [ $# -eq 3 ]; then
         [[ ${#3} -le 63 && $3 != *[[:cntrl:]]* ]] || fail "wifi: bad key"
         device_cfg set 5 12 "$3"
       fi
-      device_cfg set 5 14 0 ;;
+      device_cfg set 5 14 0
+      device_cfg set 5 9 1 ;;
     *) fail "usage: wifi on|off | wifi connect SSID [KEY]" ;;
   esac
   device_cfg save 5
@@ -183,7 +188,7 @@ verb_send() {
 
 verbs_usage() {
   cat >&2 <<'USAGE'
-verbs: cfg get|set|save S K [V] | announce S | cable out|in | kill PROGRAM
+verbs: cfg get|set|save S K [V] | announce S | cable [pc] out|in | kill PROGRAM
        claim [ADDRESS] | release | dhcp on|off | dhcp options none|CODE=VALUE...
        wifi on|off | wifi connect SSID [KEY] | upgrade [ROM] | send TO MSG P1 P2 [HEX]
 USAGE

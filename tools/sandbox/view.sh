@@ -33,15 +33,32 @@ alarms() {
     print "$code $time $info\n";'
 }
 
+# The last Wi-Fi report that the daemon forwarded to the panel (as the
+# panelapp stand-in received it): "STATE SSID", STATE connected, disconnected,
+# obtaining or "state=N".
+wifi_report() {
+  local log=$dev/var/log/standin/panelapp.log
+  [ -f "$log" ] || return 0
+  sed -n 's/^msg id=0x190004 .* data=\([0-9a-f]*\)$/\1/p' "$log" | tail -n 1 | perl -ne '
+    chomp; my $b = pack("H*", $_); exit if length($b) < 196;
+    my $s = unpack("l<", substr($b, 0, 4)); my ($ssid) = unpack("Z*", substr($b, 68, 128));
+    $ssid =~ s/[[:cntrl:]]/?/g;
+    my %name = (0 => "obtaining", 2 => "connected", 3 => "disconnected");
+    print(($name{$s} // "state=$s"), " $ssid\n");'
+}
+
 wifi_state() {
   if ! ip link show wlan0 > /dev/null 2>&1; then echo "none in this sandbox"; return; fi
-  local addr
+  if [ "$(setting_key 5 9)" != 1 ]; then echo "off (wired link primary)"; return; fi
+  local addr report
   addr=$(ip -4 -o addr show wlan0 2>/dev/null | awk '{print $4}' | head -n 1 || true)
-  if [ "$(setting_key 5 9)" = 1 ]; then
-    echo "primary link, ssid '$(setting_key 5 13)', wlan0 ${addr:-without address}"
+  report=$(wifi_report)
+  if [ -n "$report" ]; then
+    printf "primary link, %s '%s', " "${report%% *}" "${report#* }"
   else
-    echo "off (wired link primary)"
+    printf "primary link, no report from the agent yet, "
   fi
+  echo "wlan0 ${addr:-without address}"
 }
 
 network_text() {
@@ -70,9 +87,10 @@ show_view() {
     "$(date -u -d "@$(device_time)" '+%Y-%m-%d %H:%M:%S')" "$(yes_no "$(status_key 64)")" \
     "$(yes_no "$(status_key 65)")" "$(last_ntp_answer)"
   case "$state19" in 2|5) conflict_on=yes ;; *) conflict_on=no ;; esac
-  printf 'address conflict %s%s   wifi %s   boots %s\n' "$conflict_on" \
+  printf 'address conflict %s%s   boots %s\n' "$conflict_on" \
     "$( [ -s "$run/claimed" ] && printf ' (LAN host holds %s)' "$(paste -sd, "$run/claimed")")" \
-    "$(wifi_state)" "$(cat "$run/boots" 2>/dev/null || echo 0)"
+    "$(cat "$run/boots" 2>/dev/null || echo 0)"
+  printf 'wifi %s\n' "$(wifi_state)"
   upgrade_lines
   printf '\n%-14s %8s %9s\n' program pid restarts
   printf '%-14s %8s %9s\n' taskkeeper "$(program_pid taskkeeper || echo -)" -
