@@ -28,8 +28,8 @@ int SimpleEscape(char c) {
 
 WpaRecordResult DecodeWpaSsid(char *ssid, size_t size) {
   if (!ssid || size == 0) return kWpaRecordOk;
+  // A field full of escapes may hold no NUL: all of it is read.
   size_t len = strnlen(ssid, size);
-  if (len == size) len = size - 1;
   // In place: the result never runs ahead of what is read.
   char *decoded = ssid;
   size_t out = 0;
@@ -62,8 +62,10 @@ WpaRecordResult DecodeWpaSsid(char *ssid, size_t size) {
     decoded[out++] = static_cast<char>(byte);
     i += 4;
   }
+  // Only a field full of plain text needs cutting for its NUL.
+  if (out == size) out = size - 1;
   // What the escapes took up is cleared too, so no stale bytes go on.
-  memset(ssid + out, 0, len + 1 - out);
+  memset(ssid + out, 0, (len < size ? len + 1 : size) - out);
   return kWpaRecordOk;
 }
 
@@ -71,7 +73,6 @@ WpaRecordResult ReadWpaStatus(const char *data, int len, WpaStatus *out) {
   if (!data || !out || len < static_cast<int>(sizeof(WpaStatus))) return kWpaRecordShort;
   memcpy(out, data, sizeof *out);
   out->szReason[sizeof out->szReason - 1] = '\0';
-  out->szSsid[sizeof out->szSsid - 1] = '\0';
   return DecodeWpaSsid(out->szSsid, sizeof out->szSsid);
 }
 

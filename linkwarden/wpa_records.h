@@ -44,7 +44,8 @@ enum WpaRecordResult {
 
 // Decodes the agent's escapes of an SSID in place: \\ \" \n \r \t \e and
 // \xHH; any other backslash is kept as it is. The text is read up to its NUL
-// within size bytes (cut at size - 1 when it has none); an escape cut short by
+// within size bytes, all of them when it has none (32 escaped bytes fill 128);
+// a result without room for its NUL is cut at size - 1. An escape cut short by
 // the end of the text ends it. kWpaRecordZeroByte for an escape that would
 // put a zero byte into the SSID; the text is then not to be used.
 WpaRecordResult DecodeWpaSsid(char *ssid, size_t size);

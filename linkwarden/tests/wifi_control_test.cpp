@@ -5,6 +5,7 @@
 #include "wifi_control.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,8 @@ class WifiControlTest : public SingletonFixture {
   void Set(int key, int value) { cfg_set_int(CONFIG_SECTION_NETWORK, key, value); }
   void SetText(int key, const char *value) { cfg_set_string(CONFIG_SECTION_NETWORK, key, value); }
   std::vector<std::string> Commands() { return root_.Lines("/var/log/commands"); }
+  // Section 5 as set is also the saved one.
+  bool Section5Saved() { return root_.Read("/config/etc/5.conf") == root_.Read("/tmp/cfg/5"); }
   // Commands since the last call.
   std::vector<std::string> NewCommands() {
     std::vector<std::string> all = Commands();
@@ -137,6 +140,7 @@ TEST_F(WifiControlTest, WiredToWifiToWiredRunsTheCommandsInOrder) {
                                  {"/app/scripts/wifi_nat.sh stop&", "/app/scripts/wifi_nat.sh start&"}}));
   EXPECT_EQ(cfg_get_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LAN_TYPE, -1), LAN_TYPE_DHCP) << "DHCP forced";
   EXPECT_EQ(cfg_get_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_WIFI_ACTION, -9), 0) << "connect pending";
+  EXPECT_TRUE(Section5Saved());
   EXPECT_EQ(StatusText(STATUS_KEY_IP), "10.0.0.1");
   EXPECT_EQ(StatusText(STATUS_KEY_NETMASK), "255.255.255.0");
   EXPECT_EQ(StatusText(STATUS_KEY_GATEWAY), "10.0.0.1");
@@ -148,7 +152,9 @@ TEST_F(WifiControlTest, WiredToWifiToWiredRunsTheCommandsInOrder) {
   EXPECT_TRUE(NewCommands().empty()) << "already in Wi-Fi mode";
 
   Set(CONFIG_KEY_LINK_TYPE, 0);
+  root_.Write("/var/run/wp/wlan0", "");
   wifi()->StopWifi();
+  EXPECT_NE(access(root_.Host("/var/run/wp/wlan0").c_str(), F_OK), 0) << "the control socket is removed";
   EXPECT_EQ(NewCommands(), Join({kStopWpa, {"/app/scripts/wifi_nat.sh stop&"}, kReset,
                                  {"ifconfig wlan0 down", "ifconfig br0 up"}}));
   EXPECT_EQ(StatusText(STATUS_KEY_IP), "");
@@ -265,6 +271,7 @@ TEST_F(WifiControlTest, DisconnectAndCancelSave) {
     EXPECT_EQ(frames[0].data[256], 5) << "the configured network id";
     EXPECT_EQ(CfgText(CONFIG_SECTION_NETWORK, CONFIG_KEY_WIFI_SSID), "");
     EXPECT_EQ(cfg_get_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_WIFI_ACTION, -9), -1);
+    EXPECT_TRUE(Section5Saved());
     std::vector<int> states = States(ToPanel());
     EXPECT_EQ(!states.empty() && states.front() == NETWORK_STATE_DOWN, c.reset);
   }

@@ -101,6 +101,13 @@ class WifiDevice {
     }
     return states;
   }
+  std::vector<int> SecondaryStates() {
+    std::vector<int> states;
+    for (const Frame &f : panel_->Frames()) {
+      if (f.id == static_cast<int>(MSG_N2P_SECONDARY_NIC_STATUS)) states.push_back(f.param1);
+    }
+    return states;
+  }
   std::vector<Forwarded> Reports(FrameListener &listener) {
     std::vector<Forwarded> reports;
     for (const Frame &f : listener.Frames()) {
@@ -219,9 +226,20 @@ TEST_F(WifiE2eTest, WiredToWifiLeasesOnWlan0AndBackToWiredLeasesOnBr0) {
     cfg_set_string(CONFIG_SECTION_NETWORK, CONFIG_KEY_WIFI_KEY, "lab-key");
     SetNet(CONFIG_KEY_WIFI_ENC_MODE, 3);
     SetNet(CONFIG_KEY_LINK_TYPE, 1);
+    // The link-local fallback armed on the wired port beside Wi-Fi.
+    cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_APIPA_OCTET3, 5);
+    cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_APIPA_OCTET4, 7);
     size_t states = device.States().size();
     device.Section5Changed();
     RETURN_IF_FAILED(device.WaitForLease("wlan0", R"(10\.88\.0\.(5\d|60))", states));
+    // On br0 it is reported only as the secondary port's state; the main
+    // state and 29/21 stay with Wi-Fi.
+    REQUIRE(WaitFor([&] { return device.SecondaryStates() == std::vector<int>{NETWORK_STATE_UP}; }, kWaitMs),
+            "secondary states " + ::testing::PrintToString(device.SecondaryStates()));
+    REQUIRE(Output("ip -o -4 addr show dev br0").find(" 169.254.105.7/16 ") != std::string::npos,
+            "br0: " + Output("ip -o -4 addr show dev br0"));
+    REQUIRE(Matches(StatusText(STATUS_KEY_IP), R"(10\.88\.0\.(5\d|60))") && device.States().back() == NETWORK_STATE_UP,
+            "29/21 " + StatusText(STATUS_KEY_IP) + ", states " + ::testing::PrintToString(device.States()));
     REQUIRE(device.AgentPid() > 0, "agent not started");
     REQUIRE(device.AgentLog().find("0x380001 0 0 from=4 len=264 ssid=LabAP") != std::string::npos,
             "no connect request to the agent");

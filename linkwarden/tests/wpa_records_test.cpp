@@ -104,6 +104,14 @@ TEST(WpaRecordsTest, StatusReportIsBoundedByWhatArrived) {
   EXPECT_EQ(ReadWpaStatus(longer.data(), static_cast<int>(longer.size()), &s), kWpaRecordOk);
   EXPECT_STREQ(s.szSsid, "AP");
 
+  // 32 escaped bytes, the longest SSID, fill the field without a NUL.
+  std::string escaped;
+  for (int i = 0; i < 32; ++i) escaped += "\\xc3";
+  std::string full_field = StatusBytes(2, "", escaped);
+  ASSERT_EQ(ReadWpaStatus(full_field.data(), 196, &s), kWpaRecordOk);
+  EXPECT_EQ(std::string(s.szSsid), std::string(32, '\xc3'));
+  EXPECT_EQ(Bytes(s.szSsid + 32, 96), std::string(96, '\0'));
+
   // Texts that fill their fields are cut within them.
   std::string unterminated = StatusBytes(3, std::string(64, 'r'), std::string(128, 's'));
   ASSERT_EQ(ReadWpaStatus(unterminated.data(), 196, &s), kWpaRecordOk);
