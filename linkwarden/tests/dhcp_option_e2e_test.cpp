@@ -68,15 +68,8 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-class DhcpOptionE2eTest : public ::testing::Test {
+class DhcpOptionE2eTest : public LanE2eTest {
  protected:
-  void SetUp() override {
-    std::string skip = LanTestSkipReason();
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    root_.MakeDir("/lab");
-    root_.MakeDir("/etc");
-  }
-
   // br0 over eth0, the server on eth0's far end, the agent's stand-in and
   // the daemon.
   std::string StartDevice(DhcpLab *lab) {
@@ -171,7 +164,6 @@ class DhcpOptionE2eTest : public ::testing::Test {
     return AskSipServers(&panel, 18, "sip.example.com", "sip2.example.com");
   }
 
-  TempRoot root_;
   pid_t daemon_ = -1;  // both started and stopped inside the sandbox
   pid_t agent_ = -1;
 };
