@@ -6,24 +6,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
-#include "arp_lan.h"
+#include "arp_lan_check.h"
 #include "cfg.h"
 #include "cfg_text.h"
 #include "config_keys.h"
 #include "dhcp_handle.h"
+#include "e2e_steps.h"
+#include "require.h"
 #include "status_listener.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
 namespace {
-
-#define REQUIRE(cond, what)                               \
-  do {                                                    \
-    if (!(cond)) return std::string("failed: ") + (what); \
-  } while (0)
 
 constexpr const char *kLinkLocal = "169.254.105.7";
 constexpr const char *kCommandPrefix = "ifconfig br0 169.254.";
@@ -39,15 +35,10 @@ class ApipaHandleTest : public ::testing::Test {
     cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_APIPA_OCTET4, 7);
   }
   void RunOnLan(const std::function<std::string(ArpLan &, StatusListener &)> &body) {
-    if (geteuid() != 0) GTEST_SKIP() << "namespaces need root";
-    std::string failure = RunOnArpLan(root_.Host("/lab"), [&](ArpLan &lan) {
-      StatusListener listener;
+    CheckOnArpLan(root_, [&](ArpLan &lan, StatusListener &listener) {
       CApipaHandle::Instance()->UpdateApipaConfig();
       return body(lan, listener);
     });
-    EXPECT_EQ(failure, "") << "commands:\n"
-                           << root_.Read("/var/log/commands") << "log:\n"
-                           << root_.Read("/var/log/messages");
   }
   int LinkLocalCommands() {
     int n = 0;
@@ -57,20 +48,6 @@ class ApipaHandleTest : public ::testing::Test {
 
   TempRoot root_;
 };
-
-std::string BridgeAddresses() {
-  FILE *p = popen("ip -o -4 addr show dev br0", "r");
-  std::string text;
-  char buf[256];
-  while (p && fgets(buf, sizeof buf, p)) text += buf;
-  if (p) pclose(p);
-  std::regex inet(R"(inet (\S+))");
-  std::string found;
-  for (std::sregex_iterator it(text.begin(), text.end(), inet), end; it != end; ++it) {
-    found += (found.empty() ? "" : " ") + (*it)[1].str();
-  }
-  return found;
-}
 
 TEST_F(ApipaHandleTest, OctetsOutsideTheirRangesBuildNoAddress) {
   const struct {

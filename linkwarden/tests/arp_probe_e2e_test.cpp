@@ -9,15 +9,11 @@
 #include <string>
 
 #include "arp_lan.h"
+#include "require.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
 namespace {
-
-#define REQUIRE(cond, what)                               \
-  do {                                                    \
-    if (!(cond)) return std::string("failed: ") + (what); \
-  } while (0)
 
 const Frame kBroadcast(6, 0xff);
 const Frame kNoMac(6, 0);

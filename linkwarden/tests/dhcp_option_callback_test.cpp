@@ -11,7 +11,8 @@
 
 #include "dhcp_handle.h"
 #include "file_handle.h"
-#include "frame_recorder.h"
+#include "frame_listener.h"
+#include "ipc.h"
 #include "linkwarden_msg.h"
 #include "message_handle.h"
 #include "temp_root.h"
@@ -36,15 +37,19 @@ void Deliver(int code, const std::string &bytes) {
 class OptionCallbackTest : public ::testing::Test {
  protected:
   explicit OptionCallbackTest(int peer = IPC_ID_PROVAGENT) : peer_(peer) {}
-  void SetUp() override { vz_log_reset_level(7); }
+  void SetUp() override {
+    vz_log_reset_level(7);
+    ipc_register(IPC_ID_LINKWARDEN);  // what the handlers send goes out from the daemon
+  }
   void TearDown() override {
+    ipc_unregister();
     CDhcpHandle::DestroyInstance();
     CFileHandle::DestroyInstance();
     CMessageHandle::DestroyInstance();
   }
   int ReadyFrames() {
     int n = 0;
-    for (const RecordedFrame &f : peer_.Frames()) {
+    for (const Frame &f : peer_.Frames()) {
       n += f.id == static_cast<int>(MSG_N2PROV_DHCP_OPTION_READY) && f.param1 == 0 &&
            f.param2 == 0 && f.data.empty();
     }
@@ -58,7 +63,7 @@ class OptionCallbackTest : public ::testing::Test {
   }
 
   TempRoot root_;
-  FrameRecorder peer_;
+  FrameListener peer_;
 };
 
 TEST_F(OptionCallbackTest, OneAndTwoOptionsGiveTheseFiles) {
@@ -142,10 +147,10 @@ TEST_F(OnDemandAnswerTest, PendingRequestIsAnsweredWithBothTexts) {
   };
   CDhcpHandle::Instance()->SetPendingRequest(17);
   for (const auto &c : cases) Deliver(120, c.bytes);
-  std::vector<RecordedFrame> frames = peer_.Frames();
+  std::vector<Frame> frames = peer_.Frames();
   ASSERT_EQ(frames.size(), 2 * (sizeof cases / sizeof cases[0]));
   for (size_t i = 0; i < frames.size(); i++) {
-    const RecordedFrame &f = frames[i];
+    const Frame &f = frames[i];
     EXPECT_EQ(f.id, static_cast<int>(MSG_N2P_OUTBOUND_PROXY));
     EXPECT_EQ(f.param1, 17);
     EXPECT_EQ(f.param2, static_cast<int>(i % 2));

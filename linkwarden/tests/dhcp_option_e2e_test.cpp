@@ -18,7 +18,7 @@
 #include "cfg.h"
 #include "config_keys.h"
 #include "daemon_path.h"
-#include "frame_recorder.h"
+#include "frame_listener.h"
 #include "ipc.h"
 #include "lan_test.h"
 #include "linkwarden_msg.h"
@@ -68,15 +68,8 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-class DhcpOptionE2eTest : public ::testing::Test {
+class DhcpOptionE2eTest : public LanE2eTest {
  protected:
-  void SetUp() override {
-    std::string skip = LanTestSkipReason();
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    root_.MakeDir("/lab");
-    root_.MakeDir("/etc");
-  }
-
   // br0 over eth0, the server on eth0's far end, the agent's stand-in and
   // the daemon.
   std::string StartDevice(DhcpLab *lab) {
@@ -103,14 +96,14 @@ class DhcpOptionE2eTest : public ::testing::Test {
   }
 
   // The daemon's answer to one request of the panel for option 120.
-  std::string AskSipServers(FrameRecorder *panel, int request, const std::string &first,
+  std::string AskSipServers(FrameListener *panel, int request, const std::string &first,
                             const std::string &second) {
     ipc_send(IPC_ID_LINKWARDEN, MSG_P2N_GET_DHCP_OPTION, request, kSipServersRequest, nullptr, 0);
     std::vector<std::string> texts;
     bool answered = WaitFor(
         [&] {
           texts.clear();
-          for (const RecordedFrame &f : panel->Frames()) {
+          for (const Frame &f : panel->Frames()) {
             if (f.id == static_cast<int>(MSG_N2P_OUTBOUND_PROXY) && f.param1 == request &&
                 f.param2 == static_cast<int>(texts.size()) && f.data.size() == 256) {
               texts.push_back(f.data.c_str());
@@ -140,7 +133,8 @@ class DhcpOptionE2eTest : public ::testing::Test {
   std::string Run() {
     cfg_set_int(CONFIG_SECTION_PROVISIONING, CONFIG_KEY_DHCP_CUSTOM_OPTION, kCustomCode);
     DhcpLab lab(root_.Host("/lab"), "eth0", "lanpeer");
-    FrameRecorder panel(IPC_ID_PANELAPP);
+    FrameListener panel(IPC_ID_PANELAPP);
+    ipc_register(IPC_ID_PANELAPP);  // the requests come from the panel
     RETURN_IF_FAILED(StartDevice(&lab));
 
     const std::string first_file =
@@ -170,7 +164,6 @@ class DhcpOptionE2eTest : public ::testing::Test {
     return AskSipServers(&panel, 18, "sip.example.com", "sip2.example.com");
   }
 
-  TempRoot root_;
   pid_t daemon_ = -1;  // both started and stopped inside the sandbox
   pid_t agent_ = -1;
 };

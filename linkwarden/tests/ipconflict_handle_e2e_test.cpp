@@ -8,20 +8,16 @@
 
 #include <string>
 
-#include "arp_lan.h"
+#include "arp_lan_check.h"
 #include "cfg.h"
 #include "cfg_text.h"
 #include "config_keys.h"
+#include "require.h"
 #include "status_listener.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
 namespace {
-
-#define REQUIRE(cond, what)                               \
-  do {                                                    \
-    if (!(cond)) return std::string("failed: ") + (what); \
-  } while (0)
 
 constexpr const char *kOwnIp = "10.77.0.20";
 
@@ -38,9 +34,7 @@ class IpConflictTest : public ::testing::Test {
   // before, when given.
   void RunWatch(const std::function<std::string(ArpLan &, StatusListener &)> &body,
                 const std::function<std::string()> &before = nullptr) {
-    if (geteuid() != 0) GTEST_SKIP() << "namespaces need root";
-    std::string failure = RunOnArpLan(root_.Host("/lab"), [&](ArpLan &lan) -> std::string {
-      StatusListener listener;
+    CheckOnArpLan(root_, [&](ArpLan &lan, StatusListener &listener) -> std::string {
       REQUIRE(RunProgram({"ip", "addr", "add", std::string(kOwnIp) + "/24", "dev", "br0"}) == 0,
               "own address");
       std::string prepared = before ? before() : "";
@@ -51,7 +45,6 @@ class IpConflictTest : public ::testing::Test {
       CIpConflictHandle::DestroyInstance();
       return result;
     });
-    EXPECT_EQ(failure, "") << root_.Read("/var/log/messages");
   }
 
   TempRoot root_;

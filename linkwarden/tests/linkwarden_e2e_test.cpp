@@ -235,13 +235,11 @@ class Device {
   pid_t daemon_ = -1;
 };
 
-class LinkwardenE2eTest : public ::testing::Test {
+class LinkwardenE2eTest : public LanE2eTest {
  protected:
   void SetUp() override {
-    std::string skip = LanTestSkipReason();
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    root_.MakeDir("/lab");
-    root_.MakeDir("/etc");
+    LanE2eTest::SetUp();
+    if (IsSkipped()) return;
     cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_MAC, kDeviceMac);
   }
 
@@ -263,8 +261,6 @@ class LinkwardenE2eTest : public ::testing::Test {
     constexpr size_t kTail = 12000;
     return text.size() > kTail ? text.substr(text.size() - kTail) : text;
   }
-
-  TempRoot root_;
 };
 
 TEST_F(LinkwardenE2eTest, LeaseIsPublishedAndReappliedOnASectionFiveChange) {

@@ -9,44 +9,21 @@
 
 #include <cstdlib>
 
-#include <regex>
 #include <string>
 
-#include "arp_lan.h"
+#include "arp_lan_check.h"
 #include "cfg.h"
 #include "cfg_text.h"
 #include "config_keys.h"
 #include "dhcp_engine.h"
+#include "e2e_steps.h"
 #include "message_handle.h"
+#include "require.h"
 #include "status_listener.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
 namespace {
-
-#define REQUIRE(cond, what)                               \
-  do {                                                    \
-    if (!(cond)) return std::string("failed: ") + (what); \
-  } while (0)
-
-std::string Output(const std::string &line) {
-  FILE *p = popen(line.c_str(), "r");
-  std::string text;
-  char buf[256];
-  while (p && fgets(buf, sizeof buf, p)) text += buf;
-  if (p) pclose(p);
-  return text;
-}
-
-std::string BridgeAddresses() {
-  std::string text = Output("ip -o -4 addr show dev br0");
-  std::regex inet(R"(inet (\S+))");
-  std::string found;
-  for (std::sregex_iterator it(text.begin(), text.end(), inet), end; it != end; ++it) {
-    found += (found.empty() ? "" : " ") + (*it)[1].str();
-  }
-  return found;
-}
 
 void SetLan(const char *ip, const char *mask, const char *gateway, const char *dns1 = "10.77.0.2") {
   const int net = CONFIG_SECTION_NETWORK;
@@ -65,14 +42,7 @@ class StaticHandleTest : public ::testing::Test {
     cfg_set_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LAN_TYPE, STATIC_IP);
   }
   void RunOnLan(const std::function<std::string(ArpLan &, StatusListener &)> &body) {
-    if (geteuid() != 0) GTEST_SKIP() << "namespaces need root";
-    std::string failure = RunOnArpLan(root_.Host("/lab"), [&](ArpLan &lan) {
-      StatusListener listener;
-      return body(lan, listener);
-    });
-    EXPECT_EQ(failure, "") << "commands:\n"
-                           << root_.Read("/var/log/commands") << "log:\n"
-                           << root_.Read("/var/log/messages");
+    CheckOnArpLan(root_, body);
   }
   std::vector<std::string> Commands() { return root_.Lines("/var/log/commands"); }
   bool Logged(const std::string &text) {

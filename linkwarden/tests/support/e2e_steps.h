@@ -3,6 +3,7 @@
 #define LINKWARDEN_TESTS_SUPPORT_E2E_STEPS_H
 
 #include <cstdio>
+#include <regex>
 #include <string>
 
 #include "require.h"
@@ -16,6 +17,18 @@ inline std::string Output(const std::string &line) {
   while (fgets(buf, sizeof buf, pipe)) text += buf;
   pclose(pipe);
   return text;
+}
+
+// br0's IPv4 addresses as the kernel holds them, "a.b.c.d/len" each, one
+// space apart.
+inline std::string BridgeAddresses() {
+  std::string text = Output("ip -o -4 addr show dev br0");
+  std::regex inet(R"(inet (\S+))");
+  std::string found;
+  for (std::sregex_iterator it(text.begin(), text.end(), inet), end; it != end; ++it) {
+    found += (found.empty() ? "" : " ") + (*it)[1].str();
+  }
+  return found;
 }
 
 #endif

@@ -1,17 +1,23 @@
 #include "status_listener.h"
 
+#include "frame_listener.h"
+
 namespace {
 
 constexpr int kNetworkStatusChange = 2;
 
 }  // namespace
 
+StatusListener::StatusListener(int id) : listener_(new FrameListener(id)) { ipc_register(id); }
+
+StatusListener::~StatusListener() { ipc_unregister(); }
+
 std::vector<int> StatusListener::States() {
   std::vector<int> states;
-  for (const RecordedFrame &frame : recorder_.Frames()) {
+  for (const Frame &frame : listener_->Frames()) {
     if (frame.id == kNetworkStatusChange) states.push_back(frame.param1);
   }
   return states;
 }
 
-void StatusListener::Clear() { recorder_.Clear(); }
+void StatusListener::Clear() { listener_->Clear(); }

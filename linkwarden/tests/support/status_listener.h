@@ -1,17 +1,22 @@
-// Stands in for the panel application in a test: registers an IPC id of its
-// own and records the network states that the daemon broadcasts.
+// Stands in for the panel application in a test: makes its IPC id the
+// process's own (what the process sends goes out from it) and records the
+// network states that the daemon broadcasts.
 #ifndef LINKWARDEN_TESTS_SUPPORT_STATUS_LISTENER_H
 #define LINKWARDEN_TESTS_SUPPORT_STATUS_LISTENER_H
 
+#include <memory>
 #include <vector>
 
-#include "frame_recorder.h"
 #include "ipc.h"
+
+// Kept out of this header: the ARP tests have a Frame of their own.
+class FrameListener;
 
 class StatusListener {
  public:
   // Needs DEVICE_ROOT set (a TempRoot) before it is made.
-  explicit StatusListener(int id = IPC_ID_PANELAPP) : recorder_(id) {}
+  explicit StatusListener(int id = IPC_ID_PANELAPP);
+  ~StatusListener();
   StatusListener(const StatusListener &) = delete;
   StatusListener &operator=(const StatusListener &) = delete;
 
@@ -21,7 +26,7 @@ class StatusListener {
   void Clear();
 
  private:
-  FrameRecorder recorder_;
+  std::unique_ptr<FrameListener> listener_;
 };
 
 #endif
