@@ -152,7 +152,7 @@ void CIpConflictHandle::WatchLoop() {
 int CIpConflictHandle::DrainFrames(int fd) {
   int count = 0;
   for (;;) {
-    unsigned char frame[kArpFrameSize];
+    unsigned char frame[kArpFrameSize] = {0};
     sockaddr_ll from;
     socklen_t fromLen = sizeof from;
     ssize_t n = recvfrom(fd, frame, sizeof frame, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from),
