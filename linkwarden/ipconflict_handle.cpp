@@ -139,7 +139,6 @@ void CIpConflictHandle::WatchLoop() {
     }
     pollfd pfd = {sock.get(), POLLIN, 0};
     if (poll(&pfd, 1, kPollMs) <= 0) continue;
-    GetCurrentIp();
     if (DrainFrames(sock.get()) > 0 && ops && ops->thread_heartbeat) {
       ops->thread_heartbeat(ops, 0, kThread, 66);
     }
@@ -170,6 +169,8 @@ void CIpConflictHandle::HandleRecvBuffer(const unsigned char *frame, size_t len)
   GetMacAddrStrFromByte(frame + kArpSenderMac, kMacSize, mac, sizeof mac);
   char ip[48] = {0};
   inet_ntop(AF_INET, frame + kArpSenderIp, ip, sizeof ip);
+  // Each frame is judged by the address of its moment, also within a batch.
+  GetCurrentIp();
   ForgetOnAddressChange();
 
   if (IsIpConflict(mac, ip) && m_bConflict == 0) {
