@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "arp_lan.h"
+#include "file_handle.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
@@ -157,6 +158,7 @@ TEST_F(ArpProbeTest, TwoProbesAtOnceEachSendTheirOwnInterfacesMac) {
                 RunProgram({"ip", "link", "set", "side1", "up"}) == 0,
             "side veth");
     usleep(300000);
+    CFileHandle::Instance();  // made before the threads, as the daemon's main does
     int side = -1;
     std::thread other([&side] { side = IsIpFree("10.88.0.9", "side0"); });
     int bridge = IsIpFree("10.77.0.77", "br0");
