@@ -137,6 +137,25 @@ TEST_F(IpConflictTest, EmptyMacDefendsWithTheBridgesOwnAndAMissingBridgeIsWaited
       hide);
 }
 
+TEST_F(IpConflictTest, RecreatedBridgeIsWatchedAgain) {
+  RunWatch([](ArpLan &lan, StatusListener &listener) -> std::string {
+    const std::vector<std::vector<std::string>> remake = {
+        {"ip", "link", "del", "br0"},
+        {"ip", "link", "add", "br0", "type", "bridge"},
+        {"ip", "link", "set", "br0", "address", kDeviceMac},
+        {"ip", "link", "set", "eth0", "master", "br0"},
+        {"ip", "link", "set", "br0", "up"},
+        {"ip", "addr", "add", std::string(kOwnIp) + "/24", "dev", "br0"}};
+    for (const auto &argv : remake) REQUIRE(RunProgram(argv) == 0, argv[2] + " " + argv[3]);
+    usleep(1500000);
+    REQUIRE(Claim(lan) == 0, "arping -U");
+    REQUIRE(WaitFor([&] { return lan.DeviceFrames().size() == 1; }, 3000), "no defence");
+    REQUIRE(listener.States() == std::vector<int>{NETWORK_STATE_IP_CONFLICT},
+            "states " + Describe(listener.States()));
+    return "";
+  });
+}
+
 // The peer's request from addr for addr, sent as a raw frame.
 Frame PeerClaim(ArpLan &lan, const char *addr) {
   Frame peer(lan.peer_mac(), lan.peer_mac() + 6);
