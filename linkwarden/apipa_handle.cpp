@@ -40,7 +40,7 @@ CApipaHandle::CApipaHandle()
       m_iOctet3(0),
       m_iOctet4(0),
       m_iRetryCount(kRetryTicks),
-      m_uStops(0),
+      m_uResets(0),
       m_bThreadRunning(false) {
   vz_strcpy_s(m_szIp, sizeof m_szIp, "0.0.0.0");
   vz_strcpy_s(m_szIfName, sizeof m_szIfName, "eth0");
@@ -58,6 +58,7 @@ int CApipaHandle::UpdateApipaConfig() {
     m_iOctet3 = octet3;
     m_iOctet4 = octet4;
     m_bApplied = 0;
+    ++m_uResets;
   }
   if (enabled == m_bEnabled) return 0;
   m_bEnabled = enabled;
@@ -72,7 +73,7 @@ int CApipaHandle::UpdateApipaConfig() {
     vz_strcpy_s(m_szIp, sizeof m_szIp, "0.0.0.0");
     m_iTriggered = 0;
     m_bApplied = 0;
-    ++m_uStops;
+    ++m_uResets;
   }
   return 0;
 }
@@ -93,7 +94,7 @@ void CApipaHandle::StopApipa() {
   vz_strcpy_s(m_szIp, sizeof m_szIp, "0.0.0.0");
   m_iTriggered = 0;
   m_bApplied = 0;
-  ++m_uStops;
+  ++m_uResets;
 }
 
 void CApipaHandle::ApipaTick() {
@@ -141,7 +142,7 @@ void CApipaHandle::ApplyLocked() {
 }
 
 // One armed pass: build, probe without the lock, then set or report only
-// when no StopApipa came meanwhile.
+// when no StopApipa or new octets came meanwhile.
 void CApipaHandle::AttemptPass() {
   char ip[48] = {0};
   unsigned stops = 0;
@@ -149,7 +150,7 @@ void CApipaHandle::AttemptPass() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bApplied || !m_iTriggered || BuildLocked() != 0) return;
     vz_strcpy_s(ip, sizeof ip, m_szIp);
-    stops = m_uStops;
+    stops = m_uResets;
   }
   if (CFileHandle::Instance()->GetWiredLinkStatus() == 0) {
     vz_log_debug("%s, wired link is down, no attempt for <%s>.", "OnApipaRun", ip);
@@ -157,7 +158,7 @@ void CApipaHandle::AttemptPass() {
   }
   int free = IsIpFree(ip, "br0");
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (stops != m_uStops || !m_iTriggered || strcmp(ip, m_szIp) != 0) {
+  if (stops != m_uResets || !m_iTriggered || strcmp(ip, m_szIp) != 0) {
     vz_log_debug("%s, stopped during the probe of <%s>.", "OnApipaRun", ip);
     return;
   }

@@ -57,8 +57,9 @@ class CApipaHandle {
 
   // Guards the members above against the threads that arm, stop and run.
   std::mutex m_mutex;
-  // Counts StopApipa calls, so that a probe started before one is dropped.
-  unsigned m_uStops;
+  // Counts StopApipa calls and octet changes, so that a probe started
+  // before one is dropped.
+  unsigned m_uResets;
   bool m_bThreadRunning;
 };
 

@@ -82,13 +82,14 @@ int AwaitAnswer(int fd, uint32_t probed, const unsigned char mac[kMacSize], int 
 
 int read_interface(const char *ifname, int *ifindex, uint32_t *addr, unsigned char mac[6]) {
   if (!ifindex || !mac) return -1;
+  // No address yet is no failure: the probe then goes out from 0.0.0.0.
+  if (addr && devctrl_iface_ipv4_get(ifname, addr) != 0) {
+    vz_log_err("SIOCGIFADDR failed, is the interface up and configured?: %s", strerror(errno));
+    *addr = 0;
+  }
   if (devctrl_iface_index_get(ifname, ifindex) != 0) {
     vz_log_err("SIOCGIFINDEX failed!: %s", strerror(errno));
     return -1;
-  }
-  if (addr && devctrl_iface_ipv4_get(ifname, addr) != 0) {
-    vz_log_debug("SIOCGIFADDR failed, is the interface up and configured?: %s", strerror(errno));
-    *addr = 0;
   }
   if (devctrl_iface_hwaddr_get(ifname, mac) != 0) {
     vz_log_err("SIOCGIFHWADDR failed!: %s", strerror(errno));

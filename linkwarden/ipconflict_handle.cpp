@@ -1,6 +1,7 @@
 #include "ipconflict_handle.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <poll.h>
@@ -139,25 +140,25 @@ void CIpConflictHandle::WatchLoop() {
     }
     pollfd pfd = {sock.get(), POLLIN, 0};
     if (poll(&pfd, 1, kPollMs) <= 0) continue;
-    GetCurrentIp();
-    if (DrainFrames(sock.get()) > 0 && ops && ops->thread_heartbeat) {
-      ops->thread_heartbeat(ops, 0, kThread, 66);
-    }
+    int count = DrainFrames(sock.get());
+    // The interface went away (or down): a socket bound to it stays deaf.
+    if (count < 0) sock.reset();
+    if (count > 0 && ops && ops->thread_heartbeat) ops->thread_heartbeat(ops, 0, kThread, 66);
     usleep(kBatchUs);
   }
 }
 
 // Every frame waiting now, so that older frames cannot hide a claim; the
-// device's own frames are skipped.
+// device's own frames are skipped. The frames read, or -1 on a socket error.
 int CIpConflictHandle::DrainFrames(int fd) {
   int count = 0;
   for (;;) {
-    unsigned char frame[kArpFrameSize];
+    unsigned char frame[kArpFrameSize] = {0};
     sockaddr_ll from;
     socklen_t fromLen = sizeof from;
     ssize_t n = recvfrom(fd, frame, sizeof frame, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from),
                          &fromLen);
-    if (n < 0) return count;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? count : -1;
     ++count;
     if (from.sll_pkttype == PACKET_OUTGOING) continue;
     HandleRecvBuffer(frame, static_cast<size_t>(n));
@@ -170,6 +171,8 @@ void CIpConflictHandle::HandleRecvBuffer(const unsigned char *frame, size_t len)
   GetMacAddrStrFromByte(frame + kArpSenderMac, kMacSize, mac, sizeof mac);
   char ip[48] = {0};
   inet_ntop(AF_INET, frame + kArpSenderIp, ip, sizeof ip);
+  // Each frame is judged by the address of its moment, also within a batch.
+  GetCurrentIp();
   ForgetOnAddressChange();
 
   if (IsIpConflict(mac, ip) && m_bConflict == 0) {

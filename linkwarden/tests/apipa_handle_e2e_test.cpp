@@ -116,6 +116,24 @@ TEST_F(ApipaHandleTest, LeaseDuringTheProbeKeepsTheLinkLocalAddressOff) {
   });
 }
 
+TEST_F(ApipaHandleTest, OctetsChangedDuringTheProbeSetOnlyTheNewAddress) {
+  RunOnLan([&](ArpLan &lan, StatusListener &listener) -> std::string {
+    CApipaHandle::Instance()->TriggerApipa();
+    REQUIRE(WaitFor([&] { return !lan.DeviceFrames().empty(); }, 8000), "no probe");
+    cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_APIPA_OCTET3, 6);
+    cfg_set_int(CONFIG_SECTION_SYSTEM, CONFIG_KEY_APIPA_OCTET4, 8);
+    CApipaHandle::Instance()->UpdateApipaConfig();
+    // The posted semaphore brings a second pass, which builds the new one.
+    REQUIRE(WaitFor([&] { return !listener.States().empty(); }, 8000), "no state");
+    REQUIRE(listener.States() == std::vector<int>{NETWORK_STATE_UP},
+            "states " + Describe(listener.States()));
+    REQUIRE(BridgeAddresses() == "169.254.106.8/16", "br0 " + BridgeAddresses());
+    REQUIRE(StatusText(STATUS_KEY_IP) == "169.254.106.8", "29/21 " + StatusText(STATUS_KEY_IP));
+    REQUIRE(LinkLocalCommands() == 1, "the old address was set too");
+    return "";
+  });
+}
+
 TEST_F(ApipaHandleTest, NoAttemptWhileTheWiredLinkIsDown) {
   RunOnLan([&](ArpLan &lan, StatusListener &listener) -> std::string {
     REQUIRE(lan.InPeer({"ip", "link", "set", "lanpeer", "down"}) == 0, "cable");

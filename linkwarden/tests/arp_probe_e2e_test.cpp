@@ -3,12 +3,19 @@
 #include "arp_probe.h"
 
 #include <gtest/gtest.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "arp_lan.h"
+#include "file_handle.h"
 #include "require.h"
 #include "temp_root.h"
 #include "vzlog.h"
@@ -85,6 +92,76 @@ TEST_F(ArpProbeTest, FramesThatAreNoAnswerToUsAreIgnored) {
     REQUIRE(IsIpFree("10.77.0.77", "br0") == 1, "10.77.0.77 counted as held");
     lan.OnDeviceFrame(nullptr);
     return "";
+  });
+}
+
+// Sends frame out of ifname every 50 ms until stopped.
+class Repeater {
+ public:
+  Repeater(const char *ifname, const Frame &frame) {
+    sock_.reset(socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0));
+    sockaddr_ll to{};
+    to.sll_family = AF_PACKET;
+    to.sll_ifindex = static_cast<int>(if_nametoindex(ifname));
+    to.sll_halen = 6;
+    memcpy(to.sll_addr, frame.data(), 6);
+    thread_ = std::thread([this, to, frame] {
+      while (!stop_) {
+        if (sendto(sock_.get(), frame.data(), frame.size(), 0,
+                   reinterpret_cast<const sockaddr *>(&to), sizeof to) > 0) {
+          ++sent_;
+        }
+        usleep(50000);
+      }
+    });
+  }
+  ~Repeater() {
+    stop_ = true;
+    thread_.join();
+  }
+  int sent() const { return sent_.load(); }
+
+ private:
+  UniqueFd sock_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> sent_{0};
+  std::thread thread_;
+};
+
+TEST_F(ArpProbeTest, AnswerArrivingOnAnotherInterfaceIsIgnored) {
+  RunOnLan([](ArpLan &) -> std::string {
+    REQUIRE(RunProgram({"ip", "link", "add", "side0", "type", "veth", "peer", "name", "side1"}) ==
+                    0 &&
+                RunProgram({"ip", "link", "set", "side0", "up"}) == 0 &&
+                RunProgram({"ip", "link", "set", "side1", "up"}) == 0,
+            "side veth");
+    usleep(300000);
+    Frame device = MacBytes(kDeviceMac);
+    Frame holder = MacBytes("02:00:00:00:00:77");
+    // A perfect answer for br0's probe, but it reaches side0.
+    Repeater answers("side1", ArpFrame(2, device, holder, "10.77.0.77", device, "0.0.0.0"));
+    REQUIRE(IsIpFree("10.77.0.77", "br0") == 1, "an answer on side0 counted");
+    REQUIRE(answers.sent() > 10, "answers sent " + std::to_string(answers.sent()));
+    return "";
+  });
+}
+
+TEST_F(ArpProbeTest, TwoProbesAtOnceEachSendTheirOwnInterfacesMac) {
+  RunOnLan([](ArpLan &lan) -> std::string {
+    REQUIRE(RunProgram({"ip", "link", "add", "side0", "address", "02:00:00:00:00:55", "type",
+                        "veth", "peer", "name", "side1"}) == 0 &&
+                RunProgram({"ip", "link", "set", "side0", "up"}) == 0 &&
+                RunProgram({"ip", "link", "set", "side1", "up"}) == 0,
+            "side veth");
+    usleep(300000);
+    CFileHandle::Instance();  // made before the threads, as the daemon's main does
+    int side = -1;
+    std::thread other([&side] { side = IsIpFree("10.88.0.9", "side0"); });
+    int bridge = IsIpFree("10.77.0.77", "br0");
+    other.join();
+    REQUIRE(bridge == 1 && side == 1, "results");
+    return OnlyFrame(lan, ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "0.0.0.0", kNoMac,
+                                   "10.77.0.77"));
   });
 }
 

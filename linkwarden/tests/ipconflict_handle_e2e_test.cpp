@@ -130,6 +130,88 @@ TEST_F(IpConflictTest, EmptyMacDefendsWithTheBridgesOwnAndAMissingBridgeIsWaited
       hide);
 }
 
+TEST_F(IpConflictTest, RecreatedBridgeIsWatchedAgain) {
+  RunWatch([](ArpLan &lan, StatusListener &listener) -> std::string {
+    const std::vector<std::vector<std::string>> remake = {
+        {"ip", "link", "del", "br0"},
+        {"ip", "link", "add", "br0", "type", "bridge"},
+        {"ip", "link", "set", "br0", "address", kDeviceMac},
+        {"ip", "link", "set", "eth0", "master", "br0"},
+        {"ip", "link", "set", "br0", "up"},
+        {"ip", "addr", "add", std::string(kOwnIp) + "/24", "dev", "br0"}};
+    for (const auto &argv : remake) REQUIRE(RunProgram(argv) == 0, argv[2] + " " + argv[3]);
+    usleep(1500000);
+    REQUIRE(Claim(lan) == 0, "arping -U");
+    REQUIRE(WaitFor([&] { return lan.DeviceFrames().size() == 1; }, 3000), "no defence");
+    REQUIRE(listener.States() == std::vector<int>{NETWORK_STATE_IP_CONFLICT},
+            "states " + Describe(listener.States()));
+    return "";
+  });
+}
+
+// The peer's request from addr for addr, sent as a raw frame.
+Frame PeerClaim(ArpLan &lan, const char *addr) {
+  Frame peer(lan.peer_mac(), lan.peer_mac() + 6);
+  return ArpFrame(1, Frame(6, 0xff), peer, addr, Frame(6, 0), addr);
+}
+
+TEST_F(IpConflictTest, ShortOrNonIpv4ClaimsAreIgnored) {
+  RunWatch([this](ArpLan &lan, StatusListener &listener) -> std::string {
+    const struct {
+      const char *what;
+      size_t offset;  // byte changed, or the length when value is -1
+      int value;
+    } cases[] = {{"41 bytes", 41, -1},
+                 {"hardware type 6", 15, 6},
+                 {"protocol type IPv6", 16, 0x86},
+                 {"hardware length 8", 18, 8},
+                 {"protocol length 16", 19, 16}};
+    for (const auto &c : cases) {
+      Frame frame = PeerClaim(lan, kOwnIp);
+      if (c.value < 0) {
+        frame.resize(c.offset);
+      } else {
+        frame[c.offset] = static_cast<unsigned char>(c.value);
+      }
+      REQUIRE(lan.SendFromPeer(frame), c.what);
+    }
+    usleep(500000);
+    REQUIRE(listener.States().empty(), "states " + Describe(listener.States()));
+    REQUIRE(lan.DeviceFrames().empty(), "a defence went out");
+    // A whole claim of 42 bytes still counts.
+    Frame whole = PeerClaim(lan, kOwnIp);
+    whole.resize(42);
+    REQUIRE(lan.SendFromPeer(whole), "42 bytes");
+    REQUIRE(WaitFor([&] { return lan.DeviceFrames().size() == 1; }, 3000), "no defence");
+    REQUIRE(listener.States() == std::vector<int>{NETWORK_STATE_IP_CONFLICT},
+            "states " + Describe(listener.States()));
+    REQUIRE(root_.Read("/var/log/messages").find("Ip Conflict is detected") != std::string::npos,
+            "no warn line");
+    return "";
+  });
+}
+
+TEST_F(IpConflictTest, NewOwnAddressForgetsTheConflict) {
+  RunWatch([](ArpLan &lan, StatusListener &listener) -> std::string {
+    REQUIRE(lan.SendFromPeer(PeerClaim(lan, kOwnIp)), "claim");
+    REQUIRE(WaitFor([&] { return lan.DeviceFrames().size() == 1; }, 3000), "no defence");
+    // A new address: a claim of it by the same host is a new conflict,
+    // reported and defended at once.
+    const char *next = "10.77.0.21";
+    cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_IP, next);
+    REQUIRE(lan.SendFromPeer(PeerClaim(lan, next)), "claim of the new address");
+    REQUIRE(WaitFor([&] { return lan.DeviceFrames().size() == 2; }, 3000),
+            "no second defence " + ::testing::PrintToString(lan.DeviceFrames()));
+    Frame peer(lan.peer_mac(), lan.peer_mac() + 6);
+    REQUIRE(lan.DeviceFrames()[1] == ArpFrame(2, peer, MacBytes(kDeviceMac), next, peer, next),
+            "defence " + ::testing::PrintToString(lan.DeviceFrames()[1]));
+    REQUIRE(listener.States() ==
+                (std::vector<int>{NETWORK_STATE_IP_CONFLICT, NETWORK_STATE_IP_CONFLICT}),
+            "states " + Describe(listener.States()));
+    return "";
+  });
+}
+
 TEST(IpConflictMacText, BytesAndTextBothWays) {
   const unsigned char bytes[6] = {0x02, 0xab, 0, 0x10, 0xff, 1};
   char text[64] = {0};
