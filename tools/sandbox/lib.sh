@@ -124,7 +124,8 @@ CONF
 }
 
 # dnsmasq on the peer, with the extra options of $peer/dhcp.options (one
-# dnsmasq argument a line).
+# dnsmasq argument a line). It holds no descriptor of its starter, so that a
+# verb whose output is read ends.
 start_dhcp_server() {
   local extra=()
   mapfile -t extra < "$peer/dhcp.options"
@@ -132,7 +133,8 @@ start_dhcp_server() {
     --bind-interfaces --dhcp-range=10.77.0.50,10.77.0.150,255.255.255.0,2m \
     --dhcp-option=3,$lan_peer_ip --dhcp-option=6,$lan_peer_ip \
     --dhcp-leasefile="$peer/leases" --pid-file="$peer/dnsmasq.pid" \
-    --log-facility="$peer/dnsmasq.log" --user=root "${extra[@]}" &
+    --log-facility="$peer/dnsmasq.log" --user=root "${extra[@]}" \
+    < /dev/null > "$peer/dnsmasq.out" 2>&1 &
   sleep 0.3
 }
 
