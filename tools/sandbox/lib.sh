@@ -161,7 +161,8 @@ serve_dhcp() {
     --bind-interfaces --dhcp-range="$range",255.255.255.0,2m \
     --dhcp-option=3,"$router" --dhcp-option=6,"$router" \
     --dhcp-leasefile="$dir/leases" --pid-file="$dir/dnsmasq.pid" \
-    --log-facility="$dir/dnsmasq.log" --user=root "$@" &
+    --log-facility="$dir/dnsmasq.log" --user=root "$@" \
+    < /dev/null > "$dir/dnsmasq.out" 2>&1 &
   sleep 0.3
 }
 

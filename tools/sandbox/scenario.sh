@@ -11,7 +11,8 @@
 #   expect running PROGRAM         the supervised program runs
 #   expect restarted PROGRAM       it runs again under another pid than the one killed
 #   expect alarm CODE              relayagent received a maintenance alarm of that code
-#   expect conflict                the device reports an address conflict (state 2 or 5)
+#   expect conflict                the device reports an address conflict (29/19 holds 2)
+#   expect br0 GLOB                br0's addresses ("ADDRESS/PREFIX", space-separated) match GLOB
 #   expect upgraded                the staged image was written and the device restarted
 #   expect file PATH [TEXT]        the device file exists and is not empty (and holds TEXT)
 #   expect wifi STATE [SSID]       the daemon's last Wi-Fi report to the panel (connected, ...)
@@ -44,7 +45,13 @@ check_alarm() {
   seen="alarms received: ${codes:-none}"
   [[ ",$codes," == *",$1,"* ]]
 }
-check_conflict() { seen="network state $(status_key 19)"; [[ $(status_key 19) == [25] ]]; }
+check_conflict() { seen="network state $(status_key 19)"; [ "$(status_key 19)" = 2 ]; }
+check_br0() {
+  local a
+  a=$(ip -4 -o addr show br0 2>/dev/null | awk '{print $4}' | paste -sd ' ' -)
+  seen="br0 has '${a}'"
+  [[ $a == $1 ]]
+}
 check_upgraded() {
   local before boots n
   before=$(cat "$run/upgrade/boots" 2>/dev/null || echo none)
@@ -98,7 +105,7 @@ run_expect() {
   local what=${args[0]:-}
   local want=("${args[@]:1}")
   case "$what:${#want[@]}" in
-    network:1|address:1|ntp:0|running:1|restarted:1|alarm:1|conflict:0|upgraded:0|log:*) ;;
+    network:1|address:1|br0:1|ntp:0|running:1|restarted:1|alarm:1|conflict:0|upgraded:0|log:*) ;;
     key:3) ;;
     wifi:1|wifi:2|pc-lease:1) ;;
     file:*) [[ ${#want[@]} -ge 1 && ${want[0]} == /* && ${want[0]} != *..* ]] || { echo "bad device path"; return 1; }

@@ -82,15 +82,20 @@ verb_claim() {
   echo "claimed $address"
 }
 
+# The host gives the address up and shows itself with its own one: the
+# device counts its conflict as over only when that host is seen with
+# another address.
 verb_release() {
   [ $# -eq 0 ] || fail "usage: release"
-  local address
+  local address released=""
   [ -s "$run/claimed" ] || fail "release: no address is claimed"
   while read -r address; do
     in_peer ip addr del "$address/32" dev lanpeer 2>/dev/null || true
-    echo "released $address"
+    released+="${released:+, }$address"
   done < "$run/claimed"
   rm -f "$run/claimed"
+  in_peer busybox arping -q -U -c 2 -I lanpeer -s "$lan_peer_ip" "$lan_peer_ip" || true
+  echo "released $released (the LAN host announced $lan_peer_ip)"
 }
 
 # The dnsmasq configuration line for CODE=VALUE: option 120 as dnsmasq encodes SIP

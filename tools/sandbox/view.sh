@@ -77,17 +77,29 @@ upgrade_lines() {
   printf 'upgrade: progress %s%%%s%s\n' "${progress:-0}" "${screen:+, }" "$screen"
 }
 
+# State 2 is the conflict of the IP-conflict watch, with the other host's MAC
+# as linkwarden logged it; 5 is a link-local address that another host holds.
+conflict_text() {
+  local mac
+  case "$1" in
+    2) mac=$(sed -n 's/.*Ip Conflict is detected, Sender Mac is \([0-9A-F:]*\).*/\1/p' \
+             "$dev/tmp/Messages" 2>/dev/null | tail -n 1)
+       echo "yes${mac:+ (host $mac)}" ;;
+    5) echo "link-local address in use" ;;
+    *) echo no ;;
+  esac
+}
+
 declare -A last_pid restarts
 show_view() {
-  local state19 conflict_on
+  local state19
   state19=$(status_key 19)
   printf 'network %s   address %s   mask %s   gateway %s   dns %s\n' "$(network_text "$state19")" \
     "$(status_key 21)" "$(status_key 22)" "$(status_key 23)" "$(status_key 24)"
   printf 'clock %s   NTP synchronised %s   daylight saving %s   last NTP answer %s\n' \
     "$(date -u -d "@$(device_time)" '+%Y-%m-%d %H:%M:%S')" "$(yes_no "$(status_key 64)")" \
     "$(yes_no "$(status_key 65)")" "$(last_ntp_answer)"
-  case "$state19" in 2|5) conflict_on=yes ;; *) conflict_on=no ;; esac
-  printf 'address conflict %s%s   boots %s\n' "$conflict_on" \
+  printf 'address conflict %s%s   boots %s\n' "$(conflict_text "$state19")" \
     "$( [ -s "$run/claimed" ] && printf ' (LAN host holds %s)' "$(paste -sd, "$run/claimed")")" \
     "$(cat "$run/boots" 2>/dev/null || echo 0)"
   printf 'wifi %s\n' "$(wifi_state)"
