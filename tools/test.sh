@@ -45,13 +45,12 @@ QEMU_LD_PREFIX=/usr/arm-linux-gnueabihf \
 
 step "fuzzing, ${fuzz_seconds}s per target"
 # The seeds of X_fuzzer (source X_fuzzer.cpp) are in fuzz/X_corpus beside the
-# source (beside it in the same folder when the source itself is in fuzz/).
+# source.
 seeds_of() {
   local source dir
   source=$(find "$top" \( -path "$build" -o -path "$top/build" -o -path "$top/.git" \) -prune -o -name "$1.cpp" -type f -print | head -n 1)
   [ -n "$source" ] || return 0
   dir=$(dirname "$source")
-  [ "$(basename "$dir")" = fuzz ] && dir=$(dirname "$dir")
   [ -d "$dir/fuzz/${1%_fuzzer}_corpus" ] && echo "$dir/fuzz/${1%_fuzzer}_corpus"
   return 0
 }
