@@ -19,6 +19,7 @@
 #define CONFIG_KEY_LAN_DNS1 4
 #define CONFIG_KEY_LAN_DNS2 5
 #define CONFIG_KEY_LINK_TYPE 9 /* 1: Wi-Fi is the primary link */
+#define LINK_TYPE_WIFI 1
 #define CONFIG_KEY_WIFI_ENC_MODE 10
 #define CONFIG_KEY_WIFI_NETWORK_ID 11
 #define CONFIG_KEY_WIFI_KEY 12

@@ -117,7 +117,7 @@ void CDhcpHandle::get_ip_callback(uint32_t server, uint32_t ip) {
   addr.s_addr = ip;
   inet_ntop(AF_INET, &addr, ip_text, sizeof ip_text);
   vz_log_debug("Server: %s; IP: %s", server_text, ip_text);
-  if (CNetStatusHandle::Instance()->IsNetworkOn() == 0) {
+  if (CNetStatusHandle::Instance()->IsNetworkOn() == CNetStatusHandle::kLinkDown) {
     vz_log_debug("get_ip_callback, Current network is off, exit.");
     return;
   }

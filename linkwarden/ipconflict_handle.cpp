@@ -32,7 +32,6 @@ constexpr int kPollMs = 100;
 constexpr useconds_t kBatchUs = 10000;  // lets a busy LAN's frames gather
 constexpr useconds_t kReopenUs = 1000000;
 constexpr long kDefenceGapMs = 10000;
-constexpr int kLinkTypeWifi = 1;
 
 long NowMs() {
   timespec ts;
@@ -245,7 +244,7 @@ int CIpConflictHandle::GetIFaceIndex() {
     return -1;
   }
   unsigned char mac[kMacSize] = {0};
-  bool wifi = cfg_get_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LINK_TYPE, 0) == kLinkTypeWifi;
+  bool wifi = cfg_get_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LINK_TYPE, 0) == LINK_TYPE_WIFI;
   memset(m_szLocalMac, 0, sizeof m_szLocalMac);
   if (!wifi) {
     cfg_get_string(CONFIG_SECTION_STATUS, STATUS_KEY_MAC, m_szLocalMac, sizeof m_szLocalMac, "");

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kLinkTypeWifi = 1;
 constexpr int kWiredIpModeApipa = 0;
 constexpr int kWiredIpModeStatic = 2;
 
@@ -27,7 +26,7 @@ void CMessageHandle::HandleNetworkSetting() {
   CApipaHandle *apipa = CApipaHandle::Instance();
   apipa->UpdateApipaConfig();
   CWifiControl *wifi = CWifiControl::Instance();
-  if (LinkType() == kLinkTypeWifi) {
+  if (LinkType() == LINK_TYPE_WIFI) {
     wifi->StartWifi();
     wifi->HandleNetworkSetting(0, 1);
     if (WiredIpMode() == kWiredIpModeStatic) {
@@ -49,7 +48,7 @@ void CMessageHandle::HandleNetworkSetting() {
 }
 
 void CMessageHandle::HandleWiredNetworkSetting() {
-  if (LinkType() == kLinkTypeWifi) {
+  if (LinkType() == LINK_TYPE_WIFI) {
     CStaticHandle::Instance()->SetSecondaryStaticIP();
     return;
   }
@@ -61,7 +60,8 @@ void CMessageHandle::SetNetwork() {
   CFileHandle *file = CFileHandle::Instance();
   file->UpdateLanConfig(nullptr);
   // -1 (not polled yet) counts as on.
-  if (LinkType() == 0 && CNetStatusHandle::Instance()->IsNetworkOn() == 0) {
+  if (LinkType() == 0 &&
+      CNetStatusHandle::Instance()->IsNetworkOn() == CNetStatusHandle::kLinkDown) {
     vz_log_debug("SetNetwork, Current network is off, exit.");
     return;
   }

@@ -107,7 +107,7 @@ int CStaticHandle::SetStaticIP() {
     return 0;
   }
   vz_log_debug("SetStaticIP success.");
-  if (CNetStatusHandle::Instance()->IsNetworkOn() == 0) {
+  if (CNetStatusHandle::Instance()->IsNetworkOn() == CNetStatusHandle::kLinkDown) {
     vz_log_debug("SetStaticIP, Current network is off, exit.");
     return 0;
   }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kLinkTypeWifi = 1;
 constexpr const char *kWifiIf = "wlan0";
 constexpr int kWatchdogSeconds = 15;
 
@@ -87,7 +86,7 @@ int CWifiControl::GetWifiLinkStatus() {
 int CWifiControl::StartWifi() {
   int linkType = LinkType();
   vz_log_debug("%s:cur link_type=%d, last link_type=%d", "StartWifi", linkType, m_iLastLinkType);
-  if (linkType == kLinkTypeWifi && linkType != m_iLastLinkType) {
+  if (linkType == LINK_TYPE_WIFI && linkType != m_iLastLinkType) {
     cfg_set_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LAN_TYPE, LAN_TYPE_DHCP);
     cfg_save(CONFIG_SECTION_NETWORK);
     ResetWifiNetStatus();
@@ -102,7 +101,7 @@ void CWifiControl::StopWifi() {
   int linkType = LinkType();
   vz_log_debug("%s:cur link_type=%d, last link_type=%d", "StopWifi", linkType, m_iLastLinkType);
   // m_iLastLinkType starts at -1: the first call in wired mode runs this once.
-  if (linkType != m_iLastLinkType && linkType != kLinkTypeWifi) {
+  if (linkType != m_iLastLinkType && linkType != LINK_TYPE_WIFI) {
     StopWpa();
     ForgetWpaStatus();
     StopDhcpServer();
@@ -182,7 +181,7 @@ void CWifiControl::StartWifiDhcp() {
 
 void CWifiControl::ResetWifiNetStatus() {
   CFileHandle *file = CFileHandle::Instance();
-  if (LinkType() == kLinkTypeWifi) {
+  if (LinkType() == LINK_TYPE_WIFI) {
     file->SetRouterNetStatus();
   } else {
     file->ClearNetStatus();
@@ -206,7 +205,7 @@ void CWifiControl::WifiWatchdogTick() {
   }
   int state = cfg_get_int(CONFIG_SECTION_STATUS, STATUS_KEY_NETWORK_STATE, NETWORK_STATE_OBTAINING);
   vz_log_debug("wifi timeout 15s, netstate=%d\n", state);
-  if (LinkType() == kLinkTypeWifi && state != NETWORK_STATE_UP) {
+  if (LinkType() == LINK_TYPE_WIFI && state != NETWORK_STATE_UP) {
     RestartWpa();
     m_tvWatchdogStart = now;
   } else {

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kLinkTypeWifi = 1;
-
 // Reports go to the panel first, then to the aux peer.
 void Forward(unsigned int id, int param1, int param2, const void *data, int len) {
   ipc_send(IPC_ID_PANELAPP, static_cast<int>(id), param1, param2, data, len);
@@ -85,7 +83,7 @@ void CWifiControl::OnWpaReportStatus(int, int, const char *data, int len) {
   vz_log_debug("%s:ssid=%s,status=%d,reason=%s", "OnWpaReportStatus", report.szSsid, report.nStatus,
                report.szReason);
   int linkType = cfg_get_int(CONFIG_SECTION_NETWORK, CONFIG_KEY_LINK_TYPE, 0);
-  if (linkType != kLinkTypeWifi) {
+  if (linkType != LINK_TYPE_WIFI) {
     vz_log_warn("link_type = %d. is not wifi", linkType);
     return;
   }
