@@ -143,7 +143,9 @@ class DhcpOptionE2eTest : public LanE2eTest {
             "provisioning file <" + root_.Read(kUrl) + ">");
     REQUIRE(WaitFor([&] { return Logged(kReadyLine) == 3; }), "ready frames: " +
                                                                    std::to_string(Logged(kReadyLine)));
-    REQUIRE(Logged("provagent: /tmp/provagent_url: 200=custom-200") == 1, "agent did not read it");
+    // The agent logs the file's lines after the last ready frame.
+    REQUIRE(WaitFor([&] { return Logged("provagent: /tmp/provagent_url: 200=custom-200") == 1; }),
+            "agent did not read it");
     RETURN_IF_FAILED(AskSipServers(&panel, 17, "10.77.0.5", "10.77.0.6"));
 
     // A renewal with the same options writes nothing.
