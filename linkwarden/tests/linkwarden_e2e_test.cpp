@@ -427,7 +427,9 @@ TEST_F(LinkwardenE2eTest, LinkLocalAddressBesideDhcpUntilALeaseReplacesIt) {
         REQUIRE(Addresses(kBridge) == std::vector<std::string>{"169.254.105.7/16"},
                 "br0 holds " + ::testing::PrintToString(Addresses(kBridge)));
         REQUIRE(device.ClientRuns(), "DHCP goes on beside the fallback");
-        // A server that leases after all: the lease takes br0 over.
+        // A server that leases after all: the lease takes br0 over. Its
+        // state 1 comes after the status keys, the fallback's came before.
+        device.listener().Clear();
         device.lab().StopServer();
         RETURN_IF_FAILED(device.lab().StartServer(kLeaseRange, kServerOptions));
         std::string ip;
