@@ -124,13 +124,20 @@ class WifiDevice {
   // The lease on the interface: state 1 last, 29/21 the lease, the kernel agrees.
   std::string WaitForLease(const char *ifname, const char *pattern, size_t statesBefore) {
     std::string ip;
+    auto leasedNow = [&] {
+      std::vector<int> s = States();
+      ip = StatusText(STATUS_KEY_IP);
+      return s.size() > statesBefore && s.back() == NETWORK_STATE_UP && Matches(ip, pattern) &&
+             cfg_get_int(CONFIG_SECTION_STATUS, STATUS_KEY_NETWORK_STATE, -1) == NETWORK_STATE_UP &&
+             Output(std::string("ip -o -4 addr show dev ") + ifname).find(" " + ip + "/") != std::string::npos;
+    };
+    // A lease that came before the link monitor saw the link come back is
+    // applied again: wait until it holds over two of its polls.
     bool leased = WaitFor(
         [&] {
-          std::vector<int> s = States();
-          ip = StatusText(STATUS_KEY_IP);
-          return s.size() > statesBefore && s.back() == NETWORK_STATE_UP && Matches(ip, pattern) &&
-                 cfg_get_int(CONFIG_SECTION_STATUS, STATUS_KEY_NETWORK_STATE, -1) == NETWORK_STATE_UP &&
-                 Output(std::string("ip -o -4 addr show dev ") + ifname).find(" " + ip + "/") != std::string::npos;
+          if (!leasedNow()) return false;
+          usleep(1200 * 1000);
+          return leasedNow();
         },
         kWaitMs);
     REQUIRE(leased, std::string("no lease on ") + ifname + ", 29/21 <" + ip + ">, states " +
