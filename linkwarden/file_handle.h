@@ -108,6 +108,7 @@ class CFileHandle {
   static int ComposeLinkCommand(const char *ifname, int up, char *buf, int size);
   static int ComposeAddressCommand(const char *ifname, const char *ip, char *buf, int size);
   static int ComposeNetmaskCommand(const char *ifname, const char *mask, char *buf, int size);
+  static int ComposeLinkLocalCommand(const char *ifname, const char *ip, char *buf, int size);
   static int ComposeDefaultRouteCommand(const char *gateway, char *buf, int size);
   // "ifconfig %s 0.0.0.1" and "ifconfig %s up|down", run with (3, 3).
   int ClearInterfaceIp(const char *ifname);

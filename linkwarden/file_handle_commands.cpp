@@ -71,10 +71,16 @@ int CFileHandle::SetInterfaceUp(const char *ifname, int up) {
   return 0;
 }
 
+int CFileHandle::ComposeLinkLocalCommand(const char *ifname, const char *ip, char *buf,
+                                         int size) {
+  if (!IsInterfaceName(ifname)) return Refuse(buf, size, "interface", ifname);
+  if (!IsDottedIpv4(ip)) return Refuse(buf, size, "address", ip);
+  return Compose(buf, size, "ifconfig %s %s netmask 255.255.0.0", ifname, ip);
+}
+
 int CFileHandle::SetLinkLocalIp(const char *ifname, const char *ip) {
   char command[256] = {0};
-  if (ComposeAddressCommand(ifname, ip, command, sizeof command) != 0) return -1;
-  snprintf(command, sizeof command, "ifconfig %s %s netmask 255.255.0.0", ifname, ip);
+  if (ComposeLinkLocalCommand(ifname, ip, command, sizeof command) != 0) return -1;
   vz_system_ex(command, 3, 3);
   return 0;
 }

@@ -70,12 +70,12 @@ double ThreadCpu(const char *name) {
 int NetworkState() { return cfg_get_int(CONFIG_SECTION_STATUS, STATUS_KEY_NETWORK_STATE, -1); }
 
 void BM_ClaimToStateTwoUnderFlood(benchmark::State &state) {
-  Frame peer(g_lan->peer_mac(), g_lan->peer_mac() + 6);
-  Frame broadcast(6, 0xff), none(6, 0);
+  EthFrame peer(g_lan->peer_mac(), g_lan->peer_mac() + 6);
+  EthFrame broadcast(6, 0xff), none(6, 0);
   std::atomic<bool> stop{false};
   std::atomic<long> flooded{0};
   std::thread flood([&] {
-    Frame other = MacBytes("02:00:00:00:01:00");
+    EthFrame other = MacBytes("02:00:00:00:01:00");
     auto next = std::chrono::steady_clock::now();
     while (!stop) {
       for (int i = 0; i < 50; ++i) {
@@ -88,8 +88,8 @@ void BM_ClaimToStateTwoUnderFlood(benchmark::State &state) {
       std::this_thread::sleep_until(next);
     }
   });
-  Frame claim = ArpFrame(1, broadcast, peer, kOwnIp, none, kOwnIp);
-  Frame gone = ArpFrame(1, broadcast, peer, kPeerIp, none, "10.77.0.99");
+  EthFrame claim = ArpFrame(1, broadcast, peer, kOwnIp, none, kOwnIp);
+  EthFrame gone = ArpFrame(1, broadcast, peer, kPeerIp, none, "10.77.0.99");
   double cpu_start = ThreadCpu("IPconflict");
   auto wall_start = std::chrono::steady_clock::now();
   for (auto _ : state) {

@@ -75,9 +75,9 @@ TEST_F(ApipaHandleTest, FreeAddressGoesOnTheBridgeAndIsPublished) {
     REQUIRE(root_.Read("/var/log/commands").find("ifconfig br0 169.254.105.7 netmask 255.255.0.0\n") !=
                 std::string::npos,
             "command");
-    std::vector<Frame> frames = lan.DeviceFrames();
+    std::vector<EthFrame> frames = lan.DeviceFrames();
     REQUIRE(!frames.empty(), "no probe");
-    REQUIRE(frames[0] == ArpFrame(1, Frame(6, 0xff), MacBytes(kDeviceMac), "0.0.0.0", Frame(6, 0),
+    REQUIRE(frames[0] == ArpFrame(1, EthFrame(6, 0xff), MacBytes(kDeviceMac), "0.0.0.0", EthFrame(6, 0),
                                   kLinkLocal),
             "probe frame");
     return "";

@@ -22,8 +22,8 @@
 
 namespace {
 
-const Frame kBroadcast(6, 0xff);
-const Frame kNoMac(6, 0);
+const EthFrame kBroadcast(6, 0xff);
+const EthFrame kNoMac(6, 0);
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -40,8 +40,8 @@ class ArpProbeTest : public ::testing::Test {
     EXPECT_EQ(RunOnArpLan(root_.Host("/lab"), body), "") << root_.Read("/var/log/messages");
   }
   // The one probe frame the peer saw.
-  static std::string OnlyFrame(ArpLan &lan, const Frame &expected) {
-    std::vector<Frame> frames = lan.DeviceFrames();
+  static std::string OnlyFrame(ArpLan &lan, const EthFrame &expected) {
+    std::vector<EthFrame> frames = lan.DeviceFrames();
     REQUIRE(frames.size() == 1, std::to_string(frames.size()) + " frames");
     REQUIRE(frames[0] == expected, "frame " + ::testing::PrintToString(frames[0]));
     return "";
@@ -79,10 +79,10 @@ TEST_F(ArpProbeTest, HeldAddressIsAnsweredAtOnceAlsoWithoutAnOwnAddress) {
 
 TEST_F(ArpProbeTest, FramesThatAreNoAnswerToUsAreIgnored) {
   RunOnLan([](ArpLan &lan) -> std::string {
-    Frame device = MacBytes(kDeviceMac);
-    Frame other = MacBytes("02:00:00:00:00:99");
-    Frame peer(lan.peer_mac(), lan.peer_mac() + 6);
-    lan.OnDeviceFrame([&](const Frame &) {
+    EthFrame device = MacBytes(kDeviceMac);
+    EthFrame other = MacBytes("02:00:00:00:00:99");
+    EthFrame peer(lan.peer_mac(), lan.peer_mac() + 6);
+    lan.OnDeviceFrame([&](const EthFrame &) {
       // A reply for someone else, a request from the holder, a reply from
       // another address.
       lan.SendFromPeer(ArpFrame(2, device, peer, "10.77.0.77", other, "10.77.0.5"));
@@ -98,7 +98,7 @@ TEST_F(ArpProbeTest, FramesThatAreNoAnswerToUsAreIgnored) {
 // Sends frame out of ifname every 50 ms until stopped.
 class Repeater {
  public:
-  Repeater(const char *ifname, const Frame &frame) {
+  Repeater(const char *ifname, const EthFrame &frame) {
     sock_.reset(socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0));
     sockaddr_ll to{};
     to.sll_family = AF_PACKET;
@@ -136,8 +136,8 @@ TEST_F(ArpProbeTest, AnswerArrivingOnAnotherInterfaceIsIgnored) {
                 RunProgram({"ip", "link", "set", "side1", "up"}) == 0,
             "side veth");
     usleep(300000);
-    Frame device = MacBytes(kDeviceMac);
-    Frame holder = MacBytes("02:00:00:00:00:77");
+    EthFrame device = MacBytes(kDeviceMac);
+    EthFrame holder = MacBytes("02:00:00:00:00:77");
     // A perfect answer for br0's probe, but it reaches side0.
     Repeater answers("side1", ArpFrame(2, device, holder, "10.77.0.77", device, "0.0.0.0"));
     REQUIRE(IsIpFree("10.77.0.77", "br0") == 1, "an answer on side0 counted");

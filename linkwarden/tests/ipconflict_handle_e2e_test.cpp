@@ -57,8 +57,8 @@ int Claim(ArpLan &lan, const char *flag = "-U") {
 }
 
 // The defence against the peer's request: a reply to the peer alone.
-Frame DefenceReply(ArpLan &lan) {
-  Frame peer(lan.peer_mac(), lan.peer_mac() + 6);
+EthFrame DefenceReply(ArpLan &lan) {
+  EthFrame peer(lan.peer_mac(), lan.peer_mac() + 6);
   return ArpFrame(2, peer, MacBytes(kDeviceMac), kOwnIp, peer, kOwnIp);
 }
 
@@ -150,9 +150,9 @@ TEST_F(IpConflictTest, RecreatedBridgeIsWatchedAgain) {
 }
 
 // The peer's request from addr for addr, sent as a raw frame.
-Frame PeerClaim(ArpLan &lan, const char *addr) {
-  Frame peer(lan.peer_mac(), lan.peer_mac() + 6);
-  return ArpFrame(1, Frame(6, 0xff), peer, addr, Frame(6, 0), addr);
+EthFrame PeerClaim(ArpLan &lan, const char *addr) {
+  EthFrame peer(lan.peer_mac(), lan.peer_mac() + 6);
+  return ArpFrame(1, EthFrame(6, 0xff), peer, addr, EthFrame(6, 0), addr);
 }
 
 TEST_F(IpConflictTest, ShortOrNonIpv4ClaimsAreIgnored) {
@@ -167,7 +167,7 @@ TEST_F(IpConflictTest, ShortOrNonIpv4ClaimsAreIgnored) {
                  {"hardware length 8", 18, 8},
                  {"protocol length 16", 19, 16}};
     for (const auto &c : cases) {
-      Frame frame = PeerClaim(lan, kOwnIp);
+      EthFrame frame = PeerClaim(lan, kOwnIp);
       if (c.value < 0) {
         frame.resize(c.offset);
       } else {
@@ -179,7 +179,7 @@ TEST_F(IpConflictTest, ShortOrNonIpv4ClaimsAreIgnored) {
     REQUIRE(listener.States().empty(), "states " + Describe(listener.States()));
     REQUIRE(lan.DeviceFrames().empty(), "a defence went out");
     // A whole claim of 42 bytes still counts.
-    Frame whole = PeerClaim(lan, kOwnIp);
+    EthFrame whole = PeerClaim(lan, kOwnIp);
     whole.resize(42);
     REQUIRE(lan.SendFromPeer(whole), "42 bytes");
     REQUIRE(WaitFor([&] { return lan.DeviceFrames().size() == 1; }, 3000), "no defence");
@@ -202,7 +202,7 @@ TEST_F(IpConflictTest, NewOwnAddressForgetsTheConflict) {
     REQUIRE(lan.SendFromPeer(PeerClaim(lan, next)), "claim of the new address");
     REQUIRE(WaitFor([&] { return lan.DeviceFrames().size() == 2; }, 3000),
             "no second defence " + ::testing::PrintToString(lan.DeviceFrames()));
-    Frame peer(lan.peer_mac(), lan.peer_mac() + 6);
+    EthFrame peer(lan.peer_mac(), lan.peer_mac() + 6);
     REQUIRE(lan.DeviceFrames()[1] == ArpFrame(2, peer, MacBytes(kDeviceMac), next, peer, next),
             "defence " + ::testing::PrintToString(lan.DeviceFrames()[1]));
     REQUIRE(listener.States() ==

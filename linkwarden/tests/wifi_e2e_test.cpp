@@ -28,6 +28,7 @@
 #include "e2e_steps.h"
 #include "frame_listener.h"
 #include "ipc.h"
+#include "lan_test.h"
 #include "linkwarden_msg.h"
 #include "netns_lab.h"
 #include "temp_root.h"
@@ -195,11 +196,9 @@ bool Gone(pid_t pid) {
 class WifiE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "namespaces need root";
-    if (system("command -v dnsmasq >/dev/null && test -x /sbin/udhcpc && command -v ip >/dev/null && "
-               "command -v killall >/dev/null && test -x /sbin/ifconfig && test -x /sbin/route") != 0) {
-      GTEST_SKIP() << "dnsmasq, udhcpc, ip, killall, ifconfig or route missing";
-    }
+    std::string skip = LanTestSkipReason();
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    if (system("command -v killall >/dev/null") != 0) GTEST_SKIP() << "killall missing";
     for (const char *dir : {"/etc", "/lan", "/ap", "/pc"}) root_.MakeDir(dir);
   }
 

@@ -14,11 +14,11 @@
 
 namespace {
 
-Frame Ipv4Bytes(const std::string &text) {
+EthFrame Ipv4Bytes(const std::string &text) {
   in_addr addr{};
   inet_pton(AF_INET, text.c_str(), &addr);
   const unsigned char *p = reinterpret_cast<const unsigned char *>(&addr.s_addr);
-  return Frame(p, p + 4);
+  return EthFrame(p, p + 4);
 }
 
 }  // namespace
@@ -31,21 +31,21 @@ std::string RunOnArpLan(const std::string &dir, const std::function<std::string(
   });
 }
 
-Frame MacBytes(const std::string &text) {
+EthFrame MacBytes(const std::string &text) {
   unsigned v[6] = {0};
   sscanf(text.c_str(), "%x:%x:%x:%x:%x:%x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-  return Frame(v, v + 6);
+  return EthFrame(v, v + 6);
 }
 
-Frame ArpFrame(int op, const Frame &eth_dest, const Frame &sender_mac, const std::string &sender_ip,
-               const Frame &target_mac, const std::string &target_ip) {
-  Frame f(60, 0);
+EthFrame ArpFrame(int op, const EthFrame &eth_dest, const EthFrame &sender_mac, const std::string &sender_ip,
+               const EthFrame &target_mac, const std::string &target_ip) {
+  EthFrame f(60, 0);
   std::copy(eth_dest.begin(), eth_dest.end(), f.begin());
   std::copy(sender_mac.begin(), sender_mac.end(), f.begin() + 6);
   const unsigned char head[] = {0x08, 0x06, 0, 1, 0x08, 0, 6, 4, 0, static_cast<unsigned char>(op)};
   std::copy(head, head + sizeof head, f.begin() + 12);
   std::copy(sender_mac.begin(), sender_mac.end(), f.begin() + 22);
-  Frame sip = Ipv4Bytes(sender_ip), tip = Ipv4Bytes(target_ip);
+  EthFrame sip = Ipv4Bytes(sender_ip), tip = Ipv4Bytes(target_ip);
   std::copy(sip.begin(), sip.end(), f.begin() + 28);
   std::copy(target_mac.begin(), target_mac.end(), f.begin() + 32);
   std::copy(tip.begin(), tip.end(), f.begin() + 38);
@@ -96,7 +96,7 @@ std::string ArpLan::Setup() {
 }
 
 void ArpLan::Listen() {
-  Frame device = MacBytes(kDeviceMac);
+  EthFrame device = MacBytes(kDeviceMac);
   while (!stop_) {
     pollfd pfd = {sock_.get(), POLLIN, 0};
     if (poll(&pfd, 1, 50) <= 0) continue;
@@ -105,8 +105,8 @@ void ArpLan::Listen() {
     if (n < 14) continue;
     seen_++;
     if (!std::equal(device.begin(), device.end(), buf + 6)) continue;
-    Frame frame(buf, buf + n);
-    std::function<void(const Frame &)> handler;
+    EthFrame frame(buf, buf + n);
+    std::function<void(const EthFrame &)> handler;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       frames_.push_back(frame);
@@ -116,7 +116,7 @@ void ArpLan::Listen() {
   }
 }
 
-std::vector<Frame> ArpLan::DeviceFrames() {
+std::vector<EthFrame> ArpLan::DeviceFrames() {
   std::lock_guard<std::mutex> lock(mutex_);
   return frames_;
 }
@@ -126,12 +126,12 @@ void ArpLan::ClearFrames() {
   frames_.clear();
 }
 
-void ArpLan::OnDeviceFrame(std::function<void(const Frame &)> handler) {
+void ArpLan::OnDeviceFrame(std::function<void(const EthFrame &)> handler) {
   std::lock_guard<std::mutex> lock(mutex_);
   handler_ = std::move(handler);
 }
 
-bool ArpLan::SendFromPeer(const Frame &frame) {
+bool ArpLan::SendFromPeer(const EthFrame &frame) {
   sockaddr_ll to{};
   to.sll_family = AF_PACKET;
   to.sll_ifindex = peer_index_;

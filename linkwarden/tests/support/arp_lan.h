@@ -16,7 +16,7 @@
 #include "netns_lab.h"
 #include "unique_fd.h"
 
-using Frame = std::vector<unsigned char>;
+using EthFrame = std::vector<unsigned char>;
 
 constexpr const char *kDeviceMac = "02:00:00:00:00:01";
 constexpr const char *kPeerIp = "10.77.0.1";
@@ -31,12 +31,12 @@ class ArpLan {
   // The namespaces, the bridge with the device's MAC and the listener.
   std::string Setup();
   // ARP frames that reached the peer from the device's MAC so far.
-  std::vector<Frame> DeviceFrames();
+  std::vector<EthFrame> DeviceFrames();
   void ClearFrames();
   // Called on the listener's thread for each frame from the device.
-  void OnDeviceFrame(std::function<void(const Frame &)> handler);
+  void OnDeviceFrame(std::function<void(const EthFrame &)> handler);
   // Sends a raw frame from the peer's end; false on failure.
-  bool SendFromPeer(const Frame &frame);
+  bool SendFromPeer(const EthFrame &frame);
   // Runs argv in the peer namespace ("ip", "busybox arping", ...).
   int InPeer(const std::vector<std::string> &argv) { return lab_.RunInPeer(argv); }
   const unsigned char *peer_mac() const { return peer_mac_; }
@@ -54,8 +54,8 @@ class ArpLan {
   std::atomic<long> seen_{0};
   std::thread listener_;
   std::mutex mutex_;
-  std::vector<Frame> frames_;
-  std::function<void(const Frame &)> handler_;
+  std::vector<EthFrame> frames_;
+  std::function<void(const EthFrame &)> handler_;
 };
 
 // Runs body inside a sandbox of its own (network, mount and PID namespaces,
@@ -63,9 +63,9 @@ class ArpLan {
 std::string RunOnArpLan(const std::string &dir, const std::function<std::string(ArpLan &)> &body);
 
 // Six bytes of "aa:bb:cc:dd:ee:ff".
-Frame MacBytes(const std::string &text);
+EthFrame MacBytes(const std::string &text);
 // An Ethernet/IPv4 ARP frame of 60 bytes (addresses as dotted texts).
-Frame ArpFrame(int op, const Frame &eth_dest, const Frame &sender_mac, const std::string &sender_ip,
-               const Frame &target_mac, const std::string &target_ip);
+EthFrame ArpFrame(int op, const EthFrame &eth_dest, const EthFrame &sender_mac, const std::string &sender_ip,
+               const EthFrame &target_mac, const std::string &target_ip);
 
 #endif

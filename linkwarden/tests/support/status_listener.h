@@ -4,13 +4,10 @@
 #ifndef LINKWARDEN_TESTS_SUPPORT_STATUS_LISTENER_H
 #define LINKWARDEN_TESTS_SUPPORT_STATUS_LISTENER_H
 
-#include <memory>
 #include <vector>
 
+#include "frame_listener.h"
 #include "ipc.h"
-
-// Kept out of this header: the ARP tests have a Frame of their own.
-class FrameListener;
 
 class StatusListener {
  public:
@@ -26,7 +23,7 @@ class StatusListener {
   void Clear();
 
  private:
-  std::unique_ptr<FrameListener> listener_;
+  FrameListener listener_;
 };
 
 #endif
