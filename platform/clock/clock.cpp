@@ -84,16 +84,6 @@ bool VirtualClock() {
   return v && v[0] == '1' && v[1] == '\0';
 }
 
-void AppendJournal(const char *line) {
-  DevicePath path(kJournal);
-  if (!path.c_str()[0] || devroot_make_parents(path) != 0) return;
-  UniqueFd fd(open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-  if (!fd.ok()) return;
-  char text[80];
-  int len = snprintf(text, sizeof text, "%s\n", line);
-  WriteFully(fd.get(), text, static_cast<size_t>(len));
-}
-
 #endif
 
 }  // namespace
@@ -128,7 +118,7 @@ int clock_wall_set(const struct timeval *value) {
   char line[64];
   snprintf(line, sizeof line, "%lld %ld", static_cast<long long>(value->tv_sec),
            static_cast<long>(value->tv_usec));
-  AppendJournal(line);
+  AppendLineTo(DevicePath(kJournal), line);
   return 0;
 #else
   return settimeofday(value, nullptr);

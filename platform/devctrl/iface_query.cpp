@@ -19,6 +19,16 @@ bool Request(const char *name, unsigned long request, ifreq *ifr) {
   return sock.ok() && ioctl(sock.get(), request, ifr) == 0;
 }
 
+// SIOCGIFADDR or SIOCGIFNETMASK: both answer in the same place of the request.
+bool Ipv4Request(const char *name, unsigned long request, in_addr *out) {
+  ifreq ifr;
+  if (!Request(name, request, &ifr) || ifr.ifr_addr.sa_family != AF_INET) return false;
+  sockaddr_in sin;
+  memcpy(&sin, &ifr.ifr_addr, sizeof sin);
+  *out = sin.sin_addr;
+  return true;
+}
+
 }  // namespace
 
 bool IfaceNameValid(const char *name) {
@@ -44,14 +54,10 @@ bool IfaceFlags(const char *name, int *flags) {
 bool IfaceAddressText(const char *name, IfaceAddress which, char *out, size_t size) {
   if (!out || size == 0) return false;
   out[0] = '\0';
-  ifreq ifr;
   unsigned long request = which == IfaceAddress::kAddress ? SIOCGIFADDR : SIOCGIFNETMASK;
-  if (!Request(name, request, &ifr)) return false;
-  const sockaddr *sa = which == IfaceAddress::kAddress ? &ifr.ifr_addr : &ifr.ifr_netmask;
-  if (sa->sa_family != AF_INET) return false;
-  sockaddr_in sin;
-  memcpy(&sin, sa, sizeof sin);
-  if (!inet_ntop(AF_INET, &sin.sin_addr, out, static_cast<socklen_t>(size))) {
+  in_addr addr;
+  if (!Ipv4Request(name, request, &addr)) return false;
+  if (!inet_ntop(AF_INET, &addr, out, static_cast<socklen_t>(size))) {
     out[0] = '\0';
     return false;
   }
@@ -66,11 +72,9 @@ bool IfaceIndex(const char *name, int *index) {
 }
 
 bool IfaceIpv4(const char *name, uint32_t *addr) {
-  ifreq ifr;
-  if (!addr || !Request(name, SIOCGIFADDR, &ifr) || ifr.ifr_addr.sa_family != AF_INET) return false;
-  sockaddr_in sin;
-  memcpy(&sin, &ifr.ifr_addr, sizeof sin);
-  *addr = sin.sin_addr.s_addr;
+  in_addr found;
+  if (!addr || !Ipv4Request(name, SIOCGIFADDR, &found)) return false;
+  *addr = found.s_addr;
   return true;
 }
 

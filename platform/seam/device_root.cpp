@@ -85,10 +85,16 @@ int devroot_path(const char *path, char *out, size_t size) {
 
 void devroot_append_line(const char *file, const char *text) {
   if (!devroot_get() || !file || !text) return;
-  DevicePath path(file);
-  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == ENOENT && devroot_make_parents(path) == 0) {
-    fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  AppendLineTo(DevicePath(file), text);
+}
+
+}  // extern "C"
+
+void AppendLineTo(const char *host_path, const char *text) {
+  if (!host_path || !host_path[0] || !text) return;
+  int fd = open(host_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT && devroot_make_parents(host_path) == 0) {
+    fd = open(host_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   }
   if (fd < 0) return;
   // One write per line keeps lines whole when several processes append.
@@ -104,5 +110,3 @@ void devroot_append_line(const char *file, const char *text) {
   }
   close(fd);
 }
-
-}  // extern "C"

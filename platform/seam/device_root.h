@@ -47,6 +47,10 @@ class DevicePath {
  private:
   char buf_[PATH_MAX];
 };
+
+// Appends one line (a newline is added) to a host path, creating missing
+// folders; what devroot_append_line does under the root.
+void AppendLineTo(const char *host_path, const char *text);
 #endif
 
 #endif
