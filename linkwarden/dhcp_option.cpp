@@ -123,9 +123,7 @@ int GetProvisioningKey(int code, uint8_t customCode, char *key, int size) {
   } else if (code == 66) {
     snprintf(key, static_cast<size_t>(size), "Option66");
   } else if (code == customCode && customCode != 0) {
-    char number[4];  // 1 to 254
-    snprintf(number, sizeof number, "%d", code);
-    snprintf(key, static_cast<size_t>(size), "%s", number);
+    snprintf(key, static_cast<size_t>(size), "%d", code);
   } else {
     return -1;
   }

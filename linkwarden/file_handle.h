@@ -116,7 +116,8 @@ class CFileHandle {
   // Address commands; each refuses (-1) a name or value that is no
   // interface name or dotted address. caller names the log line's function.
   int SetLinkLocalIp(const char *ifname, const char *ip);
-  int SetInterfaceUpQuick(const char *ifname);
+  // "ifconfig %s up|down" with the short time-out (2, 1).
+  int SetInterfaceLinkQuick(const char *ifname, int up);
   int SetInterfaceAddress(const char *ifname, const char *ip, const char *caller);
   int SetInterfaceNetmask(const char *ifname, const char *mask, const char *caller);
 

@@ -85,9 +85,9 @@ int CFileHandle::SetLinkLocalIp(const char *ifname, const char *ip) {
   return 0;
 }
 
-int CFileHandle::SetInterfaceUpQuick(const char *ifname) {
+int CFileHandle::SetInterfaceLinkQuick(const char *ifname, int up) {
   char command[256] = {0};
-  if (ComposeLinkCommand(ifname, 1, command, sizeof command) != 0) return -1;
+  if (ComposeLinkCommand(ifname, up, command, sizeof command) != 0) return -1;
   vz_system_100ms_ex(command, 2, 1);
   return 0;
 }

@@ -89,10 +89,8 @@ int CNetStatusHandle::Run() {
 void CNetStatusHandle::HandleWifiModeLink(int link) {
   m_iLastLinkStatus = kNotPolled;
   if (link == m_iLastWifiModeLink) return;
-  char command[64] = {0};
-  if ((link == kLinkDown || link == kLinkUp) &&
-      CFileHandle::ComposeLinkCommand("br0", link, command, sizeof command) == 0) {
-    vz_system_100ms_ex(command, 2, 1);
+  if (link == kLinkDown || link == kLinkUp) {
+    CFileHandle::Instance()->SetInterfaceLinkQuick("br0", link);
   }
   m_iLastWifiModeLink = link;
 }

@@ -1,16 +1,14 @@
 #include "provisioning_file.h"
 
-#include <unistd.h>
-
-#include "device_root.h"
 #include "file_handle.h"
 #include "message_handle.h"
+#include "vzlib.h"
 #include "vzlog.h"
 
 int CProvisioningFile::WriteOption(const char *key, const char *text) {
   std::lock_guard<std::mutex> lock(m_mutex);
   // Someone removed the file: everything is written again.
-  if (access(DevicePath(kProvisioningFile).c_str(), F_OK) != 0) m_written.clear();
+  if (!vz_file_exists(kProvisioningFile)) m_written.clear();
   auto known = m_written.find(key);
   if (known != m_written.end() && known->second == text) return 0;
   if (CFileHandle::Instance()->WriteDhcpOptionIni(kProvisioningSection, key, text) != 0) {

@@ -144,7 +144,7 @@ int CStaticHandle::SetSecondaryStaticIP() {
     vz_log_debug("StopDhcp begin.");
     CDhcpHandle::Instance()->StopDhcp();
   }
-  file->SetInterfaceUpQuick(kBridge);
+  file->SetInterfaceLinkQuick(kBridge, 1);
   char current[48] = {0};
   devctrl_local_ipaddr_get(current, kBridge, 16);
   char mask[48] = {0};
