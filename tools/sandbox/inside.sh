@@ -7,6 +7,7 @@ scenario=${SANDBOX_SCENARIO:-}
 . "$top/tools/sandbox/lib.sh"
 # shellcheck source=tools/sandbox/view.sh
 . "$top/tools/sandbox/view.sh"
+cfgtool_path=$(cfgtool_bin)
 
 # This namespace's own process list for the view.
 mount -t proc proc /proc

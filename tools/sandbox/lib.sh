@@ -193,7 +193,9 @@ in_device() {
 # The same, for the programs that keep their device files under a root.
 in_device_root() { in_device env DEVICE_ROOT=/devroot "$@"; }
 
-cfgtool_bin() { build_program cfgtool; }
+# The view and the checks read keys every second: inside.sh finds cfgtool
+# once (cfgtool_path), a verb looks for it itself.
+cfgtool_bin() { echo "${cfgtool_path:-$(build_program cfgtool)}"; }
 
 seed_settings() {
   local cfg

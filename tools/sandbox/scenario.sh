@@ -27,10 +27,10 @@
 
 seen=""
 
-check_network() { seen="network state $(status_key 19)"; [ "$(status_key 19)" = "$1" ]; }
+check_network() { local s; s=$(status_key 19); seen="network state $s"; [ "$s" = "$1" ]; }
 check_address() { local a; a=$(status_key 21); seen="address '${a}'"; [[ $a == $1 ]]; }
 check_key() { local v; v=$(setting_key "$1" "$2"); seen="$1/$2 is '$v'"; [[ $v == $3 ]]; }
-check_ntp() { seen="29/64 is '$(status_key 64)'"; [ "$(status_key 64)" = 1 ]; }
+check_ntp() { local s; s=$(status_key 64); seen="29/64 is '$s'"; [ "$s" = 1 ]; }
 check_running() { seen="$1 not running"; program_pid "$1" > /dev/null; }
 check_restarted() {
   local pid old
@@ -45,7 +45,7 @@ check_alarm() {
   seen="alarms received: ${codes:-none}"
   [[ ",$codes," == *",$1,"* ]]
 }
-check_conflict() { seen="network state $(status_key 19)"; [ "$(status_key 19)" = 2 ]; }
+check_conflict() { check_network 2; }
 check_br0() {
   local a
   a=$(ip -4 -o addr show br0 2>/dev/null | awk '{print $4}' | paste -sd ' ' -)
