@@ -4,7 +4,7 @@
 #
 #   VERB ARGS...                   a control verb, as ctl.sh takes it
 #   wait SECONDS                   let the device run
-#   expect network N               29/19 holds N (0 down, 1 up, 2 conflict, ...)
+#   expect network N               29/19 holds N for a second (0 down, 1 up, 2 conflict, ...)
 #   expect address GLOB            the address in use (29/21) matches GLOB
 #   expect key S K GLOB            any configuration or status key matches GLOB
 #   expect ntp                     the clock was synchronised by NTP (29/64)
@@ -27,7 +27,18 @@
 
 seen=""
 
-check_network() { local s; s=$(status_key 19); seen="network state $s"; [ "$s" = "$1" ]; }
+# The state must hold for a second: the link monitor's "1" on a link that
+# just came up is followed at once by "3" (obtaining).
+check_network() {
+  local s
+  s=$(status_key 19)
+  seen="network state $s"
+  [ "$s" = "$1" ] || return 1
+  sleep 1
+  s=$(status_key 19)
+  seen="network state $s"
+  [ "$s" = "$1" ]
+}
 check_address() { local a; a=$(status_key 21); seen="address '${a}'"; [[ $a == $1 ]]; }
 check_key() { local v; v=$(setting_key "$1" "$2"); seen="$1/$2 is '$v'"; [[ $v == $3 ]]; }
 check_ntp() { local s; s=$(status_key 64); seen="29/64 is '$s'"; [ "$s" = 1 ]; }
