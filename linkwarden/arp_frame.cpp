@@ -47,17 +47,26 @@ bool IsEthernetIpv4Arp(const unsigned char *frame, size_t len) {
 
 uint16_t ArpOperationOf(const unsigned char *frame) { return Get16(frame, kArpOperation); }
 
-uint32_t ArpIpAt(const unsigned char *frame, size_t offset) {
-  uint32_t ip;
-  memcpy(&ip, frame + offset, sizeof ip);
-  return ip;
+bool ParseArpFrame(const unsigned char *frame, size_t len, ArpFields *fields) {
+  if (!fields || !IsEthernetIpv4Arp(frame, len)) return false;
+  fields->nOperation = ArpOperationOf(frame);
+  memcpy(fields->byEthSource, frame + kArpEthSource, kMacSize);
+  memcpy(fields->bySenderMac, frame + kArpSenderMac, kMacSize);
+  memcpy(&fields->nSenderIp, frame + kArpSenderIp, 4);
+  memcpy(fields->byTargetMac, frame + kArpTargetMac, kMacSize);
+  memcpy(&fields->nTargetIp, frame + kArpTargetIp, 4);
+  return true;
 }
 
-bool IsArpAnswer(const unsigned char *frame, size_t len, uint32_t probed,
-                 const unsigned char mac[kMacSize]) {
-  return IsEthernetIpv4Arp(frame, len) && ArpOperationOf(frame) == kArpReply &&
-         memcmp(frame + kArpTargetMac, mac, kMacSize) == 0 &&
-         ArpIpAt(frame, kArpSenderIp) == probed;
+bool IsArpClaim(const ArpFields &fields) {
+  return fields.nOperation == kArpRequest || fields.nOperation == kArpReply;
+}
+
+bool ShowsAddressInUse(const ArpFields &fields, uint32_t probed,
+                       const unsigned char mac[kMacSize]) {
+  if (!IsArpClaim(fields) || memcmp(fields.bySenderMac, mac, kMacSize) == 0) return false;
+  if (fields.nSenderIp == probed) return true;
+  return fields.nSenderIp == 0 && fields.nOperation == kArpRequest && fields.nTargetIp == probed;
 }
 
 bool BuildArpDefence(const unsigned char *in, unsigned char out[kArpFrameSize],

@@ -2,19 +2,14 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
-#include <linux/if_packet.h>
-#include <net/ethernet.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <time.h>
 
 #include <cstring>
 
 #include "arp_frame.h"
+#include "arp_probe_socket.h"
 #include "arp_socket.h"
 #include "devctrl.h"
 #include "file_handle.h"
-#include "unique_fd.h"
 #include "vzlib.h"
 #include "vzlog.h"
 
@@ -29,52 +24,47 @@ struct ArpIfInfo {
   unsigned char byMac[kMacSize] = {0};
 };
 
-// The window runs on the monotonic clock: the daemon steps the wall clock.
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
+const unsigned char kBroadcastMac[kMacSize] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 // An address in 0.0.0.0/8 (none yet, or the "0.0.0.1" of a cleared
 // interface) is no source a host answers: probe as 0.0.0.0.
 uint32_t ProbeSender(uint32_t own) { return (ntohl(own) >> 24) == 0 ? 0 : own; }
 
-bool SendRequest(int fd, int ifindex, const unsigned char frame[kArpFrameSize]) {
-  sockaddr_ll to;
-  memset(&to, 0, sizeof to);
-  to.sll_family = AF_PACKET;
-  to.sll_protocol = htons(ETH_P_ARP);
-  to.sll_ifindex = ifindex;
-  to.sll_halen = kMacSize;
-  memset(to.sll_addr, 0xff, kMacSize);
-  ssize_t n = sendto(fd, frame, kArpFrameSize, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
-  return n == static_cast<ssize_t>(kArpFrameSize);
+bool InUse(const unsigned char *frame, size_t len, uint32_t probed,
+           const unsigned char mac[kMacSize]) {
+  ArpFields fields;
+  return ParseArpFrame(frame, len, &fields) && ShowsAddressInUse(fields, probed, mac);
 }
 
-// 0 on an answer or a failed wait, else the result so far.
-int AwaitAnswer(int fd, uint32_t probed, const unsigned char mac[kMacSize], int result) {
-  long deadline = NowMs() + kWindowMs;
+// 0 when the address shows itself in use or the wait fails, else the
+// result so far. The per-frame line is written once: a busy LAN would
+// fill the log with it.
+int AwaitAnswer(CArpSocket &sock, uint32_t probed, const unsigned char mac[kMacSize], int result) {
+  long deadline = ArpNowMs() + kWindowMs;
   long left = kWindowMs;
+  int frames = 0;
+  bool logged = false;
   do {
-    pollfd pfd = {fd, POLLIN, 0};
-    int ready = poll(&pfd, 1, static_cast<int>(left));
-    if (ready < 0) {
+    unsigned char frame[kArpFrameSize] = {0};
+    int n = sock.Receive(frame, sizeof frame, deadline);
+    if (n > 0) ++frames;
+    if (n == CArpSocket::kWaitFailed) {
       vz_log_debug("Error on ARPING request: %s", strerror(errno));
       if (errno != EINTR) result = 0;
-    } else if (ready > 0) {
-      unsigned char frame[kArpFrameSize] = {0};
-      ssize_t n = recv(fd, frame, sizeof frame, 0);
-      if (n < 0) {
-        result = 0;
-      } else if (IsArpAnswer(frame, static_cast<size_t>(n), probed, mac)) {
-        vz_log_debug("Valid arp reply receved for this address");
-        return 0;
-      }
+    } else if (n == CArpSocket::kRecvFailed) {
+      result = 0;
+    } else if (n > 0 && InUse(frame, static_cast<size_t>(n), probed, mac)) {
+      vz_log_debug("Valid arp reply receved for this address");
+      result = 0;
+      break;
     }
-    left = deadline - NowMs();
-    vz_log_err("timeout:%d", static_cast<int>(left > 0 ? (left + 999) / 1000 : 0));
+    left = deadline - ArpNowMs();
+    if (!logged) {
+      vz_log_err("timeout:%d", static_cast<int>(left > 0 ? (left + 999) / 1000 : 0));
+      logged = true;
+    }
   } while (left > 0 && result != 0);
+  if (frames > 1) vz_log_debug("%d frames in the answer window", frames);
   return result;
 }
 
@@ -99,26 +89,17 @@ int read_interface(const char *ifname, int *ifindex, uint32_t *addr, unsigned ch
 }
 
 int ArpProbe(uint32_t probed, uint32_t own, const unsigned char mac[6], const char *ifname) {
-  int ifindex = 0;
-  if (devctrl_iface_index_get(ifname, &ifindex) != 0) {
+  CArpProbeSocket held(ifname);
+  CArpSocket *sock = held.Get();
+  if (!sock) {
     vz_log_err("Could not open raw socket");
-    return -1;
-  }
-  UniqueFd sock = OpenArpSocket(ifindex);
-  if (!sock.ok()) {
-    vz_log_err("Could not open raw socket");
-    return -1;
-  }
-  int on = 1;
-  if (setsockopt(sock.get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-    vz_log_err("Could not setsocketopt on raw socket");
     return -1;
   }
   unsigned char frame[kArpFrameSize];
   BuildArpRequest(frame, probed, ProbeSender(own), mac);
-  int result = SendRequest(sock.get(), ifindex, frame) ? 1 : 0;
+  int result = sock->Send(frame, kBroadcastMac) == static_cast<int>(kArpFrameSize) ? 1 : 0;
   // A request that did not go out proves nothing: it counts as answered.
-  if (result != 0) result = AwaitAnswer(sock.get(), probed, mac, result);
+  if (result != 0) result = AwaitAnswer(*sock, probed, mac, result);
   vz_log_debug("%salid arp replies for this address", result != 0 ? "No v" : "V");
   return result;
 }

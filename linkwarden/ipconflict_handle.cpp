@@ -2,42 +2,35 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
-#include <linux/if_packet.h>
-#include <net/ethernet.h>
-#include <poll.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "arp_frame.h"
-#include "arp_socket.h"
 #include "cfg.h"
 #include "config_keys.h"
 #include "devctrl.h"
 #include "file_handle.h"
 #include "ipv4_check.h"
 #include "sysmon.h"
-#include "unique_fd.h"
 #include "vzlib.h"
 #include "vzlog.h"
 
 namespace {
 
 const char kThread[] = "IpConflictCheckThread";
-constexpr int kPollMs = 100;
+constexpr long kPollMs = 100;
 constexpr useconds_t kBatchUs = 10000;  // lets a busy LAN's frames gather
 constexpr useconds_t kReopenUs = 1000000;
-constexpr long kDefenceGapMs = 10000;
-
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
+constexpr long kDefendIntervalMs = 10000;
+constexpr long kSilenceMs = 10000;
+constexpr long kProbeWaitMs = 1000;
+constexpr long kLongAgo = -(1L << 40);
+// Room for a burst of frames between two batches on a busy LAN.
+constexpr int kReceiveBuffer = 1 << 20;
+const unsigned char kBroadcastMac[kMacSize] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 bool AllZero(const unsigned char *mac) {
   for (size_t i = 0; i < kMacSize; ++i) {
@@ -67,13 +60,19 @@ CIpConflictHandle::CIpConflictHandle()
       m_bConflict(0),
       m_thread(0),
       m_bThreadStarted(false),
-      m_lLastDefenceMs(0) {
+      m_nBatchIp(0),
+      m_lLastDefenceMs(kLongAgo),
+      m_lLastClaimMs(0),
+      m_lProbeSentMs(0),
+      m_nClaimants(0),
+      m_report(m_pFile) {
   memset(m_szIfName, 0, sizeof m_szIfName);
   memset(m_szConflictMac, 0, sizeof m_szConflictMac);
   memset(m_szCurIp, 0, sizeof m_szCurIp);
   memset(m_szLocalMac, 0, sizeof m_szLocalMac);
   memset(m_byLocalMac, 0, sizeof m_byLocalMac);
   memset(m_szConflictIp, 0, sizeof m_szConflictIp);
+  memset(m_claimants, 0, sizeof m_claimants);
   if (!m_pFile) {
     vz_log_err("%s: Get pFile Handle failed, this may cause segment falt", "CIpConflictHandle");
   } else {
@@ -122,80 +121,157 @@ void *CIpConflictHandle::IpConflictCheckThread(void *handle) {
 // again when GetIfName names another one.
 void CIpConflictHandle::WatchLoop() {
   SysMonitorOps *ops = vzsysmonitor_get();
-  UniqueFd sock;
   bool reported = false;
   while (m_bStopped.load() == 0) {
-    if (RefreshIfName() != 0) sock.reset();
-    if (!sock.ok()) {
-      int index = GetIFaceIndex();
-      if (index >= 0) sock = OpenArpSocket(index);
-      if (!sock.ok()) {
-        if (!reported) vz_log_err("%s: Bind failed, retry on <%s>", kThread, m_szIfName);
-        reported = true;
-        usleep(kReopenUs);
-        continue;
-      }
-      reported = false;
+    if (RefreshIfName() != 0) m_sock.Close();
+    if (!m_sock.IsOpen() && !OpenSocket(&reported)) {
+      usleep(kReopenUs);
+      continue;
     }
-    pollfd pfd = {sock.get(), POLLIN, 0};
-    if (poll(&pfd, 1, kPollMs) <= 0) continue;
-    int count = DrainFrames(sock.get());
+    long now = ArpNowMs();
+    CheckSilence(now);
+    m_report.Tick(now);
+    int count = DrainFrames();
     // The interface went away (or down): a socket bound to it stays deaf.
-    if (count < 0) sock.reset();
+    if (count < 0) m_sock.Close();
     if (count > 0 && ops && ops->thread_heartbeat) ops->thread_heartbeat(ops, 0, kThread, 66);
-    usleep(kBatchUs);
+    if (count > 0) usleep(kBatchUs);
   }
+  m_sock.Close();
 }
 
-// Every frame waiting now, so that older frames cannot hide a claim; the
-// device's own frames are skipped. The frames read, or -1 on a socket error.
-int CIpConflictHandle::DrainFrames(int fd) {
+bool CIpConflictHandle::OpenSocket(bool *reported) {
+  if (GetIFaceIndex() >= 0 && m_sock.Open(m_szIfName, kReceiveBuffer) == 0) {
+    *reported = false;
+    return true;
+  }
+  if (!*reported) vz_log_err("%s: Bind failed, retry on <%s>", kThread, m_szIfName);
+  *reported = true;
+  return false;
+}
+
+// Every frame waiting now (the first waited for up to 100 ms), so that
+// older frames cannot hide a claim. 29/21 is read once for the batch: a
+// busy LAN's frames are passed over without a store read each. The frames
+// read, or -1 on a socket error.
+int CIpConflictHandle::DrainFrames() {
+  in_addr own;
+  GetCurrentIp();
+  m_nBatchIp = OwnAddressUsable() && inet_aton(m_szCurIp, &own) != 0 ? own.s_addr : 0;
+  long deadline = ArpNowMs() + kPollMs;
   int count = 0;
   for (;;) {
     unsigned char frame[kArpFrameSize] = {0};
-    sockaddr_ll from;
-    socklen_t fromLen = sizeof from;
-    ssize_t n = recvfrom(fd, frame, sizeof frame, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from),
-                         &fromLen);
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? count : -1;
+    int n = m_sock.Receive(frame, sizeof frame, count == 0 ? deadline : 0);
+    if (n == CArpSocket::kTimedOut) return count;
+    if (n < 0) return errno == EINTR ? count : -1;
     ++count;
-    if (from.sll_pkttype == PACKET_OUTGOING) continue;
-    HandleRecvBuffer(frame, static_cast<size_t>(n));
+    if (MayMatter(frame, static_cast<size_t>(n))) HandleRecvBuffer(frame, static_cast<size_t>(n));
   }
 }
 
+// A claim of the address, or a frame of a host in conflict.
+bool CIpConflictHandle::MayMatter(const unsigned char *frame, size_t len) const {
+  ArpFields fields;
+  if (!ParseArpFrame(frame, len, &fields) || !IsArpClaim(fields)) return false;
+  if (m_nBatchIp != 0 && fields.nSenderIp == m_nBatchIp) return true;
+  return m_bConflict != 0 && FindClaimant(fields.bySenderMac) >= 0;
+}
+
+// Only requests and replies claim an address; other operations are ignored
+// like malformed frames.
 void CIpConflictHandle::HandleRecvBuffer(const unsigned char *frame, size_t len) {
-  if (!IsEthernetIpv4Arp(frame, len)) return;
+  ArpFields fields;
+  if (!ParseArpFrame(frame, len, &fields) || !IsArpClaim(fields)) return;
   char mac[64] = {0};
-  GetMacAddrStrFromByte(frame + kArpSenderMac, kMacSize, mac, sizeof mac);
+  GetMacAddrStrFromByte(fields.bySenderMac, kMacSize, mac, sizeof mac);
   char ip[48] = {0};
-  inet_ntop(AF_INET, frame + kArpSenderIp, ip, sizeof ip);
-  // Each frame is judged by the address of its moment, also within a batch.
+  inet_ntop(AF_INET, &fields.nSenderIp, ip, sizeof ip);
+  // Each frame is judged by the address of its moment.
   GetCurrentIp();
   ForgetOnAddressChange();
-
-  if (IsIpConflict(mac, ip) && m_bConflict == 0) {
-    vz_log_warn("%s: Ip Conflict is detected, Sender Mac is %s", "HandleRecvBuffer", mac);
-    m_bConflict = 1;
-    vz_strcpy_s(m_szConflictMac, sizeof m_szConflictMac, mac);
-    vz_strcpy_s(m_szConflictIp, sizeof m_szConflictIp, m_szCurIp);
-    m_lLastDefenceMs = NowMs() - kDefenceGapMs;
-    if (m_pFile) m_pFile->SetStatus(NETWORK_STATE_IP_CONFLICT);
+  long now = ArpNowMs();
+  if (IsIpConflict(mac, ip)) {
+    OnClaim(fields, mac, frame, now);
+  } else if (m_bConflict != 0 && IsConflictEliminated(mac, ip)) {
+    OnOtherAddress(fields, mac, now);
   }
-  if (m_bConflict == 0) return;
-  if (strcmp(mac, m_szConflictMac) != 0) return;
-  if (IsConflictEliminated(mac, ip)) {
-    vz_log_info("%s: IpConflict is eliminated, Sender Mac is %s", "HandleRecvBuffer", mac);
-    m_bConflict = 0;
-    memset(m_szConflictMac, 0, sizeof m_szConflictMac);
-    if (m_pFile) m_pFile->SetStatus(NETWORK_STATE_UP);
+}
+
+// Any host that claims the address during a conflict takes part in it. One
+// defence per 10 s on the interface, whoever claims: two devices with one
+// address must not answer each other for ever, and no host can make the
+// device send more.
+void CIpConflictHandle::OnClaim(const ArpFields &fields, const char *mac,
+                                const unsigned char *frame, long now) {
+  if (m_bConflict == 0) {
+    m_bConflict = 1;
+    vz_strcpy_s(m_szConflictIp, sizeof m_szConflictIp, m_szCurIp);
+    m_report.Started(mac, now);
+  }
+  vz_strcpy_s(m_szConflictMac, sizeof m_szConflictMac, mac);
+  AddClaimant(fields.bySenderMac, now);
+  m_lLastClaimMs = now;
+  m_lProbeSentMs = 0;
+  if (now - m_lLastDefenceMs < kDefendIntervalMs) return;
+  if (ReplyArp(frame) > 0) m_lLastDefenceMs = now;
+}
+
+// A host in conflict that shows another address has let it go; the conflict
+// ends with the last of them.
+void CIpConflictHandle::OnOtherAddress(const ArpFields &fields, const char *mac, long now) {
+  int at = FindClaimant(fields.bySenderMac);
+  if (at < 0) return;
+  m_claimants[at] = m_claimants[--m_nClaimants];
+  if (m_nClaimants == 0) EndConflict(mac, now);
+}
+
+void CIpConflictHandle::EndConflict(const char *mac, long now) {
+  char last[64] = {0};
+  vz_strcpy_s(last, sizeof last, mac);
+  m_bConflict = 0;
+  m_nClaimants = 0;
+  m_lProbeSentMs = 0;
+  memset(m_szConflictMac, 0, sizeof m_szConflictMac);
+  m_report.Ended(last, now);
+}
+
+// A claimant that went silent (unplugged, or a forged frame) must not hold
+// the conflict for ever: after 10 s without a claim the address is probed
+// from 0.0.0.0, and a probe that nobody answers ends the conflict.
+void CIpConflictHandle::CheckSilence(long now) {
+  if (m_bConflict == 0 || now - m_lLastClaimMs < kSilenceMs) return;
+  if (m_lProbeSentMs != 0) {
+    if (now - m_lProbeSentMs >= kProbeWaitMs) EndConflict(m_szConflictMac, now);
     return;
   }
-  // One defence per ten seconds: two devices with one address must not
-  // answer each other for ever.
-  long now = NowMs();
-  if (now - m_lLastDefenceMs < kDefenceGapMs) return;
-  if (ReplyArp(frame) > 0) m_lLastDefenceMs = now;
+  in_addr own;
+  if (inet_aton(m_szConflictIp, &own) == 0) return;
+  unsigned char probe[kArpFrameSize];
+  BuildArpRequest(probe, own.s_addr, 0, m_byLocalMac);
+  if (m_sock.Send(probe, kBroadcastMac) > 0) m_lProbeSentMs = now;
+}
+
+int CIpConflictHandle::FindClaimant(const unsigned char *mac) const {
+  for (int i = 0; i < m_nClaimants; ++i) {
+    if (memcmp(m_claimants[i].byMac, mac, kMacSize) == 0) return i;
+  }
+  return -1;
+}
+
+// A full table gives the place of the host silent the longest.
+void CIpConflictHandle::AddClaimant(const unsigned char *mac, long now) {
+  int at = FindClaimant(mac);
+  const int size = static_cast<int>(sizeof m_claimants / sizeof m_claimants[0]);
+  if (at < 0 && m_nClaimants < size) at = m_nClaimants++;
+  if (at < 0) {
+    at = 0;
+    for (int i = 1; i < size; ++i) {
+      if (m_claimants[i].lLastMs < m_claimants[at].lLastMs) at = i;
+    }
+  }
+  memcpy(m_claimants[at].byMac, mac, kMacSize);
+  m_claimants[at].lLastMs = now;
 }
 
 // A conflict is about the address it was found for.
@@ -204,15 +280,14 @@ void CIpConflictHandle::ForgetOnAddressChange() {
   vz_log_info("%s: own address now <%s>, conflict with %s forgotten", "HandleRecvBuffer", m_szCurIp,
               m_szConflictMac);
   m_bConflict = 0;
+  m_nClaimants = 0;
+  m_lProbeSentMs = 0;
   memset(m_szConflictMac, 0, sizeof m_szConflictMac);
+  m_report.Forget();
 }
 
+// Sent by the watch's own socket.
 int CIpConflictHandle::ReplyArp(const unsigned char *frame) {
-  UniqueFd sock(socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0));
-  if (!sock.ok()) {
-    vz_log_err("%s: Socked failed", "ReplyArp");
-    return -1;
-  }
   int index = GetIFaceIndex();
   in_addr own;
   if (inet_aton(GetCurrentIp(), &own) == 0) own.s_addr = 0;
@@ -221,18 +296,11 @@ int CIpConflictHandle::ReplyArp(const unsigned char *frame) {
     vz_log_err("%s: No recognize operation %d, don't reply", "ReplyArp", ArpOperationOf(frame));
     return -1;
   }
-  if (index < 0 || AllZero(m_byLocalMac)) {
+  if (index < 0 || AllZero(m_byLocalMac) || !m_sock.IsOpen()) {
     vz_log_err("%s: no interface or MAC for <%s>, don't reply", "ReplyArp", m_szIfName);
     return -1;
   }
-  sockaddr_ll to;
-  memset(&to, 0, sizeof to);
-  to.sll_family = AF_PACKET;
-  to.sll_ifindex = index;
-  to.sll_halen = kMacSize;
-  memcpy(to.sll_addr, out + kArpEthDest, kMacSize);
-  return static_cast<int>(
-      sendto(sock.get(), out, sizeof out, 0, reinterpret_cast<sockaddr *>(&to), sizeof to));
+  return m_sock.Send(out, out + kArpEthDest);
 }
 
 // 29/16 while the wired side is primary, else the interface's own address;

@@ -1,14 +1,23 @@
 // CIpConflictHandle: the IP-conflict watch. Its thread "IPconflict" reads
-// every ARP frame on the interface the daemon configures; a host of another
-// MAC that claims the address in 29/21 is reported (state 2) and answered
-// with the device's own MAC and address until it shows another address.
+// every ARP frame on the interface the daemon configures. A conflict belongs
+// to the address in 29/21: every host of another MAC that claims it (an ARP
+// request or reply from it) takes part, is reported (state 2) and answered
+// with the device's own MAC and address, at most once per 10 s on the
+// interface. It ends when each of them showed another address, or when none
+// claimed it for 10 s and a probe of the address stays unanswered.
 #ifndef LINKWARDEN_IPCONFLICT_HANDLE_H
 #define LINKWARDEN_IPCONFLICT_HANDLE_H
 
 #include <pthread.h>
 #include <stddef.h>
 
+#include <stdint.h>
+
 #include <atomic>
+
+#include "arp_frame.h"
+#include "arp_socket.h"
+#include "ipconflict_report.h"
 
 class CFileHandle;
 
@@ -49,11 +58,24 @@ class CIpConflictHandle {
   CIpConflictHandle(const CIpConflictHandle &) = delete;
   CIpConflictHandle &operator=(const CIpConflictHandle &) = delete;
 
+  struct Claimant {
+    unsigned char byMac[kMacSize];
+    long lLastMs;
+  };
+
   void WatchLoop();
-  int DrainFrames(int fd);
+  bool OpenSocket(bool *reported);
+  int DrainFrames();
+  bool MayMatter(const unsigned char *frame, size_t len) const;
   bool OwnAddressUsable() const;
   bool IsOwnMac(const char *mac) const;
   void ForgetOnAddressChange();
+  void OnClaim(const ArpFields &fields, const char *mac, const unsigned char *frame, long now);
+  void OnOtherAddress(const ArpFields &fields, const char *mac, long now);
+  void EndConflict(const char *mac, long now);
+  void CheckSilence(long now);
+  int FindClaimant(const unsigned char *mac) const;
+  void AddClaimant(const unsigned char *mac, long now);
 
   static CIpConflictHandle *s_pInstance;
 
@@ -69,7 +91,14 @@ class CIpConflictHandle {
 
   unsigned char m_byLocalMac[6];
   char m_szConflictIp[48];  // the own address the conflict is about
-  long m_lLastDefenceMs;    // monotonic time of the last defence frame
+  CArpSocket m_sock;        // watches, defends and probes the interface
+  uint32_t m_nBatchIp;      // 29/21 as read for the frames of one batch; 0 none
+  long m_lLastDefenceMs;    // the interface's last defence frame (monotonic)
+  long m_lLastClaimMs;      // the last frame that claimed the address
+  long m_lProbeSentMs;      // the probe of the own address after a silence; 0 none
+  Claimant m_claimants[8];  // the hosts that take part in the conflict
+  int m_nClaimants;
+  CIpConflictReport m_report;
 };
 
 #endif

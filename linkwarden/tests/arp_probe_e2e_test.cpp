@@ -77,17 +77,18 @@ TEST_F(ArpProbeTest, HeldAddressIsAnsweredAtOnceAlsoWithoutAnOwnAddress) {
   }
 }
 
-TEST_F(ArpProbeTest, FramesThatAreNoAnswerToUsAreIgnored) {
+TEST_F(ArpProbeTest, FramesThatShowNoOtherHostWithTheAddressAreIgnored) {
   RunOnLan([](ArpLan &lan) -> std::string {
     EthFrame device = MacBytes(kDeviceMac);
-    EthFrame other = MacBytes("02:00:00:00:00:99");
     EthFrame peer(lan.peer_mac(), lan.peer_mac() + 6);
     lan.OnDeviceFrame([&](const EthFrame &) {
-      // A reply for someone else, a request from the holder, a reply from
-      // another address.
-      lan.SendFromPeer(ArpFrame(2, device, peer, "10.77.0.77", other, "10.77.0.5"));
-      lan.SendFromPeer(ArpFrame(1, kBroadcast, peer, "10.77.0.77", kNoMac, "10.77.0.5"));
+      // A reply from another address, a question for the address from
+      // another one, the address in a frame of the device's own MAC, and an
+      // operation that is no claim.
       lan.SendFromPeer(ArpFrame(2, device, peer, "10.77.0.78", device, "0.0.0.0"));
+      lan.SendFromPeer(ArpFrame(1, kBroadcast, peer, "10.77.0.78", kNoMac, "10.77.0.77"));
+      lan.SendFromPeer(ArpFrame(1, kBroadcast, device, "10.77.0.77", kNoMac, "10.77.0.77"));
+      lan.SendFromPeer(ArpFrame(3, device, peer, "10.77.0.77", device, "10.77.0.77"));
     });
     REQUIRE(IsIpFree("10.77.0.77", "br0") == 1, "10.77.0.77 counted as held");
     lan.OnDeviceFrame(nullptr);

@@ -196,18 +196,17 @@ TEST_F(IpConflictTest, NewOwnAddressForgetsTheConflict) {
     REQUIRE(lan.SendFromPeer(PeerClaim(lan, kOwnIp)), "claim");
     REQUIRE(WaitFor([&] { return lan.DeviceFrames().size() == 1; }, 3000), "no defence");
     // A new address: a claim of it by the same host is a new conflict,
-    // reported and defended at once.
+    // reported at once; its defence waits for the interface's 10 s.
     const char *next = "10.77.0.21";
     cfg_set_string(CONFIG_SECTION_STATUS, STATUS_KEY_IP, next);
     REQUIRE(lan.SendFromPeer(PeerClaim(lan, next)), "claim of the new address");
-    REQUIRE(WaitFor([&] { return lan.DeviceFrames().size() == 2; }, 3000),
-            "no second defence " + ::testing::PrintToString(lan.DeviceFrames()));
-    EthFrame peer(lan.peer_mac(), lan.peer_mac() + 6);
-    REQUIRE(lan.DeviceFrames()[1] == ArpFrame(2, peer, MacBytes(kDeviceMac), next, peer, next),
-            "defence " + ::testing::PrintToString(lan.DeviceFrames()[1]));
+    REQUIRE(WaitFor([&] { return listener.States().size() == 2; }, 3000), "not reported");
     REQUIRE(listener.States() ==
                 (std::vector<int>{NETWORK_STATE_IP_CONFLICT, NETWORK_STATE_IP_CONFLICT}),
             "states " + Describe(listener.States()));
+    usleep(500000);
+    REQUIRE(lan.DeviceFrames().size() == 1,
+            "defended within 10 s " + ::testing::PrintToString(lan.DeviceFrames()));
     return "";
   });
 }
