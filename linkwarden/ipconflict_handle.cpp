@@ -151,13 +151,10 @@ bool CIpConflictHandle::OpenSocket(bool *reported) {
 }
 
 // Every frame waiting now (the first waited for up to 100 ms), so that
-// older frames cannot hide a claim. 29/21 is read once for the batch: a
-// busy LAN's frames are passed over without a store read each. The frames
-// read, or -1 on a socket error.
+// older frames cannot hide a claim. 29/21 is read once for the batch, when
+// its first frame came: a busy LAN's frames are passed over without a store
+// read each. The frames read, or -1 on a socket error.
 int CIpConflictHandle::DrainFrames() {
-  in_addr own;
-  GetCurrentIp();
-  m_nBatchIp = OwnAddressUsable() && inet_aton(m_szCurIp, &own) != 0 ? own.s_addr : 0;
   long deadline = ArpNowMs() + kPollMs;
   int count = 0;
   for (;;) {
@@ -165,9 +162,15 @@ int CIpConflictHandle::DrainFrames() {
     int n = m_sock.Receive(frame, sizeof frame, count == 0 ? deadline : 0);
     if (n == CArpSocket::kTimedOut) return count;
     if (n < 0) return errno == EINTR ? count : -1;
-    ++count;
+    if (count++ == 0) ReadBatchIp();
     if (MayMatter(frame, static_cast<size_t>(n))) HandleRecvBuffer(frame, static_cast<size_t>(n));
   }
+}
+
+void CIpConflictHandle::ReadBatchIp() {
+  in_addr own;
+  GetCurrentIp();
+  m_nBatchIp = OwnAddressUsable() && inet_aton(m_szCurIp, &own) != 0 ? own.s_addr : 0;
 }
 
 // A claim of the address, or a frame of a host in conflict.

@@ -66,6 +66,7 @@ class CIpConflictHandle {
   void WatchLoop();
   bool OpenSocket(bool *reported);
   int DrainFrames();
+  void ReadBatchIp();
   bool MayMatter(const unsigned char *frame, size_t len) const;
   bool OwnAddressUsable() const;
   bool IsOwnMac(const char *mac) const;

@@ -32,19 +32,8 @@ class IpConflictTest : public ::testing::Test {
   }
   // body runs with the watch started on br0 (which holds kOwnIp); after
   // before, when given.
-  void RunWatch(const std::function<std::string(ArpLan &, StatusListener &)> &body,
-                const std::function<std::string()> &before = nullptr) {
-    CheckOnArpLan(root_, [&](ArpLan &lan, StatusListener &listener) -> std::string {
-      REQUIRE(RunProgram({"ip", "addr", "add", std::string(kOwnIp) + "/24", "dev", "br0"}) == 0,
-              "own address");
-      std::string prepared = before ? before() : "";
-      REQUIRE(prepared.empty(), prepared);
-      REQUIRE(CIpConflictHandle::Instance()->StartIpConflictCheck() == 0, "not started");
-      usleep(300000);
-      std::string result = body(lan, listener);
-      CIpConflictHandle::DestroyInstance();
-      return result;
-    });
+  void RunWatch(const ArpLanBody &body, const std::function<std::string()> &before = nullptr) {
+    CheckWatchOnArpLan(root_, kOwnIp, body, before);
   }
 
   TempRoot root_;
