@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,14 +183,14 @@ std::string FlappingClaimantsAreDefendedAndReportedWithinTheLimits(Ctx &c) {
   return "";
 }
 
-// In the middle of the probe's window (which starts with its request).
-void DuringTheWindow(ArpLan &lan, std::thread *peer, const std::function<void()> &act) {
-  lan.OnDeviceFrame([&lan, peer, act](const EthFrame &) {
-    lan.OnDeviceFrame(nullptr);
-    *peer = std::thread([act] {
-      usleep(300000);
-      act();
-    });
+// Runs act in the middle of the probe's window, which starts with the
+// device's request; join the thread after the probe.
+std::thread DuringTheWindow(ArpLan &lan, const std::function<void()> &act) {
+  lan.ClearFrames();
+  return std::thread([&lan, act] {
+    if (!WaitFor([&] { return !lan.DeviceFrames().empty(); }, 3000)) return;
+    usleep(300000);
+    act();
   });
 }
 
@@ -199,8 +200,7 @@ std::string ProbeSeesAnAnnouncer(Ctx &c) {
   REQUIRE(c.lan.InPeer({"sysctl", "-q", "-w", "net.ipv4.conf.all.arp_ignore=8"}) == 0, "sysctl");
   REQUIRE(c.lan.InPeer({"ip", "addr", "add", "10.77.0.77/32", "dev", "lanpeer"}) == 0, "address");
   REQUIRE(IsIpFree("10.77.0.77", "br0") == 1, "the silent kernel answered");
-  std::thread peer;
-  DuringTheWindow(c.lan, &peer, [&c] {
+  std::thread peer = DuringTheWindow(c.lan, [&c] {
     c.lan.InPeer({"busybox", "arping", "-U", "-c", "1", "-s", "10.77.0.77", "-I", "lanpeer",
                   "10.77.0.77"});
   });
@@ -214,8 +214,7 @@ std::string ProbeSeesAnAnnouncer(Ctx &c) {
 }
 
 std::string ProbeSeesASecondProber(Ctx &c) {
-  std::thread peer;
-  DuringTheWindow(c.lan, &peer, [&c] {
+  std::thread peer = DuringTheWindow(c.lan, [&c] {
     c.lan.InPeer({"busybox", "arping", "-D", "-c", "1", "-w", "1", "-I", "lanpeer", "10.77.0.77"});
   });
   int free = IsIpFree("10.77.0.77", "br0");
@@ -260,6 +259,8 @@ struct HostileCase {
   bool watch;  // the conflict watch runs on br0, which holds kOwnIp
   std::string (*body)(Ctx &);
 };
+
+void PrintTo(const HostileCase &hostile, std::ostream *os) { *os << hostile.name; }
 
 const HostileCase kCases[] = {
     {"ForgedClaimantGoesSilentThenASecondOneIsDefended", true,

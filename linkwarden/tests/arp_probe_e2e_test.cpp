@@ -41,6 +41,9 @@ class ArpProbeTest : public ::testing::Test {
   }
   // The one probe frame the peer saw.
   static std::string OnlyFrame(ArpLan &lan, const EthFrame &expected) {
+    // An answer can come back before the peer's listener noted the request.
+    WaitFor([&] { return !lan.DeviceFrames().empty(); }, 1000);
+    usleep(100000);
     std::vector<EthFrame> frames = lan.DeviceFrames();
     REQUIRE(frames.size() == 1, std::to_string(frames.size()) + " frames");
     REQUIRE(frames[0] == expected, "frame " + ::testing::PrintToString(frames[0]));
@@ -81,7 +84,7 @@ TEST_F(ArpProbeTest, FramesThatShowNoOtherHostWithTheAddressAreIgnored) {
   RunOnLan([](ArpLan &lan) -> std::string {
     EthFrame device = MacBytes(kDeviceMac);
     EthFrame peer(lan.peer_mac(), lan.peer_mac() + 6);
-    lan.OnDeviceFrame([&](const EthFrame &) {
+    lan.OnDeviceFrame([&lan, device, peer](const EthFrame &) {
       // A reply from another address, a question for the address from
       // another one, the address in a frame of the device's own MAC, and an
       // operation that is no claim.
