@@ -50,8 +50,7 @@ bool IsArpClaim(const ArpFields &fields);
 
 // During a probe of probed from mac: another host uses the address (any
 // request or reply from it) or probes it too (sender 0.0.0.0).
-bool ShowsAddressInUse(const ArpFields &fields, uint32_t probed,
-                       const unsigned char mac[kMacSize]);
+bool ShowsAddressInUse(const ArpFields &fields, uint32_t probed, const unsigned char mac[kMacSize]);
 
 uint16_t ArpOperationOf(const unsigned char *frame);
 

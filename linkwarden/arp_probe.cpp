@@ -40,8 +40,8 @@ bool InUse(const unsigned char *frame, size_t len, uint32_t probed,
 // result so far. The per-frame line is written once: a busy LAN would
 // fill the log with it.
 int AwaitAnswer(CArpSocket &sock, uint32_t probed, const unsigned char mac[kMacSize], int result) {
-  long deadline = ArpNowMs() + kWindowMs;
-  long left = kWindowMs;
+  int64_t deadline = ArpNowMs() + kWindowMs;
+  int64_t left = kWindowMs;
   int frames = 0;
   bool logged = false;
   do {

@@ -13,10 +13,10 @@
 
 #include "devctrl.h"
 
-long ArpNowMs() {
+int64_t ArpNowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Opened for no protocol and then bound: a socket that already receives
@@ -60,19 +60,19 @@ int CArpSocket::Send(const unsigned char frame[kArpFrameSize], const unsigned ch
 
 // A waiting frame is taken without a poll first: on a busy LAN that halves
 // the system calls.
-int CArpSocket::Receive(unsigned char *buf, size_t size, long deadlineMs) {
+int CArpSocket::Receive(unsigned char *buf, size_t size, int64_t deadlineMs) {
   if (!m_sock.ok()) return kRecvFailed;
   for (;;) {
     sockaddr_ll from;
     socklen_t fromLen = sizeof from;
-    ssize_t n = recvfrom(m_sock.get(), buf, size, MSG_DONTWAIT,
-                         reinterpret_cast<sockaddr *>(&from), &fromLen);
+    ssize_t n = recvfrom(m_sock.get(), buf, size, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from),
+                         &fromLen);
     if (n >= 0) {
       if (from.sll_pkttype == PACKET_OUTGOING) continue;
       return static_cast<int>(n);
     }
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return kRecvFailed;
-    long left = deadlineMs - ArpNowMs();
+    int64_t left = deadlineMs - ArpNowMs();
     if (left <= 0) return kTimedOut;
     pollfd pfd = {m_sock.get(), POLLIN, 0};
     int ready = poll(&pfd, 1, static_cast<int>(left));

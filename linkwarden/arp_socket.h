@@ -10,7 +10,7 @@
 #include "unique_fd.h"
 
 // Milliseconds on the monotonic clock: the daemon steps the wall clock.
-long ArpNowMs();
+int64_t ArpNowMs();
 
 class CArpSocket {
  public:
@@ -33,7 +33,7 @@ class CArpSocket {
   // The next frame from the LAN into buf (the host's own outgoing frames
   // skipped), waiting until deadlineMs of ArpNowMs: its length, kTimedOut,
   // kRecvFailed or kWaitFailed.
-  int Receive(unsigned char *buf, size_t size, long deadlineMs);
+  int Receive(unsigned char *buf, size_t size, int64_t deadlineMs);
   // Drops every frame that waits now.
   void Flush();
 

@@ -21,13 +21,13 @@
 namespace {
 
 const char kThread[] = "IpConflictCheckThread";
-constexpr long kPollMs = 100;
+constexpr int64_t kPollMs = 100;
 constexpr useconds_t kBatchUs = 10000;  // lets a busy LAN's frames gather
 constexpr useconds_t kReopenUs = 1000000;
-constexpr long kDefendIntervalMs = 10000;
-constexpr long kSilenceMs = 10000;
-constexpr long kProbeWaitMs = 1000;
-constexpr long kLongAgo = -(1L << 40);
+constexpr int64_t kDefendIntervalMs = 10000;
+constexpr int64_t kSilenceMs = 10000;
+constexpr int64_t kProbeWaitMs = 1000;
+constexpr int64_t kLongAgo = -(INT64_C(1) << 40);
 // Room for a burst of frames between two batches on a busy LAN.
 constexpr int kReceiveBuffer = 1 << 20;
 const unsigned char kBroadcastMac[kMacSize] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
@@ -128,7 +128,7 @@ void CIpConflictHandle::WatchLoop() {
       usleep(kReopenUs);
       continue;
     }
-    long now = ArpNowMs();
+    int64_t now = ArpNowMs();
     CheckSilence(now);
     m_report.Tick(now);
     int count = DrainFrames();
@@ -155,7 +155,7 @@ bool CIpConflictHandle::OpenSocket(bool *reported) {
 // its first frame came: a busy LAN's frames are passed over without a store
 // read each. The frames read, or -1 on a socket error.
 int CIpConflictHandle::DrainFrames() {
-  long deadline = ArpNowMs() + kPollMs;
+  int64_t deadline = ArpNowMs() + kPollMs;
   int count = 0;
   for (;;) {
     unsigned char frame[kArpFrameSize] = {0};
@@ -193,7 +193,7 @@ void CIpConflictHandle::HandleRecvBuffer(const unsigned char *frame, size_t len)
   // Each frame is judged by the address of its moment.
   GetCurrentIp();
   ForgetOnAddressChange();
-  long now = ArpNowMs();
+  int64_t now = ArpNowMs();
   if (IsIpConflict(mac, ip)) {
     OnClaim(fields, mac, frame, now);
   } else if (m_bConflict != 0 && IsConflictEliminated(mac, ip)) {
@@ -206,7 +206,7 @@ void CIpConflictHandle::HandleRecvBuffer(const unsigned char *frame, size_t len)
 // address must not answer each other for ever, and no host can make the
 // device send more.
 void CIpConflictHandle::OnClaim(const ArpFields &fields, const char *mac,
-                                const unsigned char *frame, long now) {
+                                const unsigned char *frame, int64_t now) {
   if (m_bConflict == 0) {
     m_bConflict = 1;
     vz_strcpy_s(m_szConflictIp, sizeof m_szConflictIp, m_szCurIp);
@@ -222,14 +222,14 @@ void CIpConflictHandle::OnClaim(const ArpFields &fields, const char *mac,
 
 // A host in conflict that shows another address has let it go; the conflict
 // ends with the last of them.
-void CIpConflictHandle::OnOtherAddress(const ArpFields &fields, const char *mac, long now) {
+void CIpConflictHandle::OnOtherAddress(const ArpFields &fields, const char *mac, int64_t now) {
   int at = FindClaimant(fields.bySenderMac);
   if (at < 0) return;
   m_claimants[at] = m_claimants[--m_nClaimants];
   if (m_nClaimants == 0) EndConflict(mac, now);
 }
 
-void CIpConflictHandle::EndConflict(const char *mac, long now) {
+void CIpConflictHandle::EndConflict(const char *mac, int64_t now) {
   char last[64] = {0};
   vz_strcpy_s(last, sizeof last, mac);
   m_bConflict = 0;
@@ -242,7 +242,7 @@ void CIpConflictHandle::EndConflict(const char *mac, long now) {
 // A claimant that went silent (unplugged, or a forged frame) must not hold
 // the conflict for ever: after 10 s without a claim the address is probed
 // from 0.0.0.0, and a probe that nobody answers ends the conflict.
-void CIpConflictHandle::CheckSilence(long now) {
+void CIpConflictHandle::CheckSilence(int64_t now) {
   if (m_bConflict == 0 || now - m_lLastClaimMs < kSilenceMs) return;
   if (m_lProbeSentMs != 0) {
     if (now - m_lProbeSentMs >= kProbeWaitMs) EndConflict(m_szConflictMac, now);
@@ -263,7 +263,7 @@ int CIpConflictHandle::FindClaimant(const unsigned char *mac) const {
 }
 
 // A full table gives the place of the host silent the longest.
-void CIpConflictHandle::AddClaimant(const unsigned char *mac, long now) {
+void CIpConflictHandle::AddClaimant(const unsigned char *mac, int64_t now) {
   int at = FindClaimant(mac);
   const int size = static_cast<int>(sizeof m_claimants / sizeof m_claimants[0]);
   if (at < 0 && m_nClaimants < size) at = m_nClaimants++;
@@ -321,8 +321,8 @@ int CIpConflictHandle::GetIFaceIndex() {
     cfg_get_string(CONFIG_SECTION_STATUS, STATUS_KEY_MAC, m_szLocalMac, sizeof m_szLocalMac, "");
   }
   if (!m_szLocalMac[0] ||
-      GetMacAddrByteFromStr(m_szLocalMac, static_cast<int>(strlen(m_szLocalMac)), mac,
-                            kMacSize) != 0 ||
+      GetMacAddrByteFromStr(m_szLocalMac, static_cast<int>(strlen(m_szLocalMac)), mac, kMacSize) !=
+          0 ||
       AllZero(mac)) {
     if (devctrl_iface_hwaddr_get(m_szIfName, mac) != 0) {
       vz_log_err("%s: ioctl mac failed", "GetIFaceIndex");
@@ -392,8 +392,8 @@ int CIpConflictHandle::GetMacAddrByteFromStr(const char *text, int len, unsigned
   }
   unsigned v[6] = {0};
   int used = 0;
-  int fields = sscanf(text, "%2x:%2x:%2x:%2x:%2x:%2x%n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                      &used);
+  int fields =
+      sscanf(text, "%2x:%2x:%2x:%2x:%2x:%2x%n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &used);
   if (fields != 6 || used != len || len != 17) return -1;
   for (int i = 0; i < 6; ++i) bytes[i] = static_cast<unsigned char>(v[i]);
   return 0;

@@ -10,7 +10,6 @@
 
 #include <pthread.h>
 #include <stddef.h>
-
 #include <stdint.h>
 
 #include <atomic>
@@ -60,7 +59,7 @@ class CIpConflictHandle {
 
   struct Claimant {
     unsigned char byMac[kMacSize];
-    long lLastMs;
+    int64_t lLastMs;
   };
 
   void WatchLoop();
@@ -71,12 +70,12 @@ class CIpConflictHandle {
   bool OwnAddressUsable() const;
   bool IsOwnMac(const char *mac) const;
   void ForgetOnAddressChange();
-  void OnClaim(const ArpFields &fields, const char *mac, const unsigned char *frame, long now);
-  void OnOtherAddress(const ArpFields &fields, const char *mac, long now);
-  void EndConflict(const char *mac, long now);
-  void CheckSilence(long now);
+  void OnClaim(const ArpFields &fields, const char *mac, const unsigned char *frame, int64_t now);
+  void OnOtherAddress(const ArpFields &fields, const char *mac, int64_t now);
+  void EndConflict(const char *mac, int64_t now);
+  void CheckSilence(int64_t now);
   int FindClaimant(const unsigned char *mac) const;
-  void AddClaimant(const unsigned char *mac, long now);
+  void AddClaimant(const unsigned char *mac, int64_t now);
 
   static CIpConflictHandle *s_pInstance;
 
@@ -91,13 +90,13 @@ class CIpConflictHandle {
   bool m_bThreadStarted;  // only the main thread reads and writes it
 
   unsigned char m_byLocalMac[6];
-  char m_szConflictIp[48];  // the own address the conflict is about
-  CArpSocket m_sock;        // watches, defends and probes the interface
-  uint32_t m_nBatchIp;      // 29/21 as read for the frames of one batch; 0 none
-  long m_lLastDefenceMs;    // the interface's last defence frame (monotonic)
-  long m_lLastClaimMs;      // the last frame that claimed the address
-  long m_lProbeSentMs;      // the probe of the own address after a silence; 0 none
-  Claimant m_claimants[8];  // the hosts that take part in the conflict
+  char m_szConflictIp[48];   // the own address the conflict is about
+  CArpSocket m_sock;         // watches, defends and probes the interface
+  uint32_t m_nBatchIp;       // 29/21 as read for the frames of one batch; 0 none
+  int64_t m_lLastDefenceMs;  // the interface's last defence frame (monotonic)
+  int64_t m_lLastClaimMs;    // the last frame that claimed the address
+  int64_t m_lProbeSentMs;    // the probe of the own address after a silence; 0 none
+  Claimant m_claimants[8];   // the hosts that take part in the conflict
   int m_nClaimants;
   CIpConflictReport m_report;
 };

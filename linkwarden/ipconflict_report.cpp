@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr long kSameConflictMs = 10000;
-constexpr long kLongAgo = -(1L << 40);
+constexpr int64_t kSameConflictMs = 10000;
+constexpr int64_t kLongAgo = -(INT64_C(1) << 40);
 
 }  // namespace
 
@@ -23,28 +23,28 @@ void CIpConflictReport::Forget() {
   m_bEnded = false;
 }
 
-void CIpConflictReport::Started(const char *mac, long nowMs) {
+void CIpConflictReport::Started(const char *mac, int64_t nowMs) {
   if (!m_bEnded || nowMs - m_lEndMs >= kSameConflictMs) Forget();
   m_bEnded = false;
   Show(NETWORK_STATE_IP_CONFLICT, mac, nowMs);
 }
 
-void CIpConflictReport::Ended(const char *mac, long nowMs) {
+void CIpConflictReport::Ended(const char *mac, int64_t nowMs) {
   m_bEnded = true;
   m_lEndMs = nowMs;
   Show(NETWORK_STATE_UP, mac, nowMs);
 }
 
-void CIpConflictReport::Tick(long nowMs) {
+void CIpConflictReport::Tick(int64_t nowMs) {
   if (m_nPending >= 0) Show(m_nPending, m_szPendingMac, nowMs);
 }
 
-void CIpConflictReport::Show(int state, const char *mac, long nowMs) {
+void CIpConflictReport::Show(int state, const char *mac, int64_t nowMs) {
   if (state == m_nShown) {
     m_nPending = -1;
     return;
   }
-  long &last = m_lShownMs[state == NETWORK_STATE_IP_CONFLICT ? 0 : 1];
+  int64_t &last = m_lShownMs[state == NETWORK_STATE_IP_CONFLICT ? 0 : 1];
   if (nowMs - last < kSameConflictMs) {
     m_nPending = state;
     if (mac != m_szPendingMac) vz_strcpy_s(m_szPendingMac, sizeof m_szPendingMac, mac);

@@ -5,6 +5,8 @@
 #ifndef LINKWARDEN_IPCONFLICT_REPORT_H
 #define LINKWARDEN_IPCONFLICT_REPORT_H
 
+#include <stdint.h>
+
 class CFileHandle;
 
 class CIpConflictReport {
@@ -12,23 +14,23 @@ class CIpConflictReport {
   explicit CIpConflictReport(CFileHandle *file) : m_pFile(file) { Forget(); }
 
   // A conflict starts, mac the host that claims the address (MAC text).
-  void Started(const char *mac, long nowMs);
+  void Started(const char *mac, int64_t nowMs);
   // The conflict ended, mac the host that showed another address.
-  void Ended(const char *mac, long nowMs);
+  void Ended(const char *mac, int64_t nowMs);
   // Sends a state held back once its time has come.
-  void Tick(long nowMs);
+  void Tick(int64_t nowMs);
   // The own address changed: the next conflict is a new one.
   void Forget();
 
  private:
-  void Show(int state, const char *mac, long nowMs);
+  void Show(int state, const char *mac, int64_t nowMs);
 
   CFileHandle *m_pFile;
-  int m_nShown;           // last state broadcast for this conflict, or -1
-  int m_nPending;         // state held back, or -1
+  int m_nShown;    // last state broadcast for this conflict, or -1
+  int m_nPending;  // state held back, or -1
   char m_szPendingMac[64];
-  long m_lShownMs[2];     // when 2 and 1 were last broadcast
-  long m_lEndMs;          // when the conflict last ended
+  int64_t m_lShownMs[2];  // when 2 and 1 were last broadcast
+  int64_t m_lEndMs;       // when the conflict last ended
   bool m_bEnded;
 };
 

@@ -6,6 +6,7 @@
 // broadcasts in 20 s of two flapping claimants. Every wait has a deadline
 // and every step that a lost frame could stall is sent again; times are
 // reported as the mean, with the max beside it.
+#include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sched.h>
 #include <unistd.h>
@@ -17,8 +18,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-
-#include <benchmark/benchmark.h>
 
 #include "arp_lan.h"
 #include "arp_probe.h"
@@ -70,7 +69,8 @@ BENCHMARK(BM_IsIpFreeHeldAddress)->Unit(benchmark::kMillisecond)->UseManualTime(
 void BM_BusyboxArpingHeldAddress(benchmark::State &state) {
   // Exit status 1: the address is in use.
   TimeWithRetries(state, [] {
-    return RunProgram({"busybox", "arping", "-q", "-D", "-c", "1", "-w", "2", "-I", "br0", kPeerIp}) == 1;
+    return RunProgram(
+               {"busybox", "arping", "-q", "-D", "-c", "1", "-w", "2", "-I", "br0", kPeerIp}) == 1;
   });
 }
 BENCHMARK(BM_BusyboxArpingHeldAddress)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -89,8 +89,8 @@ double ThreadCpu(const char *name) {
     fclose(f);
     if (!match || !(f = fopen((task + "/stat").c_str(), "re"))) continue;
     unsigned long utime = 0, stime = 0;
-    int fields = fscanf(f, "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
-                        &stime);
+    int fields =
+        fscanf(f, "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
     fclose(f);
     if (fields == 2) cpu = static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
   }
@@ -114,7 +114,8 @@ class Flood {
           other[4] = static_cast<unsigned char>(i >> 8);
           other[5] = static_cast<unsigned char>(i);
           std::string from = "10.77.1." + std::to_string(i % 250);
-          if (g_lan->SendFromPeer(ArpFrame(1, kBroadcast, other, from, kNoMac, "10.77.2.1"))) ++sent_;
+          if (g_lan->SendFromPeer(ArpFrame(1, kBroadcast, other, from, kNoMac, "10.77.2.1")))
+            ++sent_;
         }
         next += std::chrono::milliseconds(10);
         std::this_thread::sleep_until(next);
@@ -175,7 +176,8 @@ void BM_ClaimToStateTwoUnderFlood(benchmark::State &state) {
     usleep(100000);
   }
   state.counters["max_ms"] = max * 1000;
-  state.counters["watch_cpu_pct"] = 100.0 * (ThreadCpu("IPconflict") - cpu_start) / Since(wall_start);
+  state.counters["watch_cpu_pct"] =
+      100.0 * (ThreadCpu("IPconflict") - cpu_start) / Since(wall_start);
   state.counters["flood_per_s"] = flood.PerSecond();
 }
 BENCHMARK(BM_ClaimToStateTwoUnderFlood)

@@ -27,10 +27,10 @@ TEST(ArpFrameTest, ParserTakesOnlyEthernetIpv4Arp) {
     size_t offset;  // byte changed, or the length when value is -1
     int value;
     bool parsed;
-  } cases[] = {{"whole frame", 0, -2, true},        {"42 bytes", 42, -1, true},
-               {"41 bytes", 41, -1, false},         {"empty", 0, -1, false},
-               {"ethertype IPv4", 13, 0x00, false}, {"hardware type 6", 15, 6, false},
-               {"protocol IPv6", 16, 0x86, false},  {"hardware length 8", 18, 8, false},
+  } cases[] = {{"whole frame", 0, -2, true},          {"42 bytes", 42, -1, true},
+               {"41 bytes", 41, -1, false},           {"empty", 0, -1, false},
+               {"ethertype IPv4", 13, 0x00, false},   {"hardware type 6", 15, 6, false},
+               {"protocol IPv6", 16, 0x86, false},    {"hardware length 8", 18, 8, false},
                {"protocol length 16", 19, 16, false}, {"operation 0xffff", 20, 0xff, true}};
   for (const auto &c : cases) {
     EthFrame f = ArpFrame(1, kBroadcast, kPeer, "10.77.0.5", kNoMac, kProbed);

@@ -77,7 +77,8 @@ EthFrame ClaimFrom(const EthFrame &mac, const char *addr = kOwnIp) {
 // The device's defences, counted as the frames other than its probes.
 size_t Defences(ArpLan &lan) {
   size_t n = 0;
-  for (const EthFrame &f : lan.DeviceFrames()) n += f != ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "0.0.0.0", kNoMac, kOwnIp);
+  for (const EthFrame &f : lan.DeviceFrames())
+    n += f != ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "0.0.0.0", kNoMac, kOwnIp);
   return n;
 }
 
@@ -96,7 +97,8 @@ struct Ctx {
 std::string ForgedClaimantGoesSilentThenASecondOneIsDefended(Ctx &c) {
   DeviceFrameLog log(c.lan);
   REQUIRE(c.lan.SendFromPeer(ClaimFrom(kForged)), "forged claim");
-  REQUIRE(WaitFor([&] { return log.OfOperation(2).size() == 1; }, 3000), "forged claim not defended");
+  REQUIRE(WaitFor([&] { return log.OfOperation(2).size() == 1; }, 3000),
+          "forged claim not defended");
   auto start = Clock::now();
   while (Since(start) < 11.5) {
     REQUIRE(PeerAnnounces(c.lan) == 0, "arping -U");
@@ -122,13 +124,12 @@ std::string AllClaimantsSilentForTenSecondsGiveStateOne(Ctx &c) {
   REQUIRE(WaitFor([&] { return c.listener.States().size() == 2; }, 14000),
           "states " + Describe(c.listener.States()));
   REQUIRE(Since(start) > 10.0, "ended after " + std::to_string(Since(start)) + " s");
-  REQUIRE(c.listener.States() ==
-              (std::vector<int>{NETWORK_STATE_IP_CONFLICT, NETWORK_STATE_UP}),
+  REQUIRE(c.listener.States() == (std::vector<int>{NETWORK_STATE_IP_CONFLICT, NETWORK_STATE_UP}),
           "states " + Describe(c.listener.States()));
   // The LAN was asked first, from 0.0.0.0, and nobody answered.
   std::vector<DeviceFrameLog::Entry> probes = log.OfOperation(1);
-  REQUIRE(probes.size() == 1 &&
-              probes[0].frame == ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "0.0.0.0", kNoMac, kOwnIp),
+  REQUIRE(probes.size() == 1 && probes[0].frame == ArpFrame(1, kBroadcast, MacBytes(kDeviceMac),
+                                                            "0.0.0.0", kNoMac, kOwnIp),
           std::to_string(probes.size()) + " requests");
   REQUIRE(c.root.Read("/var/log/messages").find("IpConflict is eliminated") != std::string::npos,
           "no eliminated line");
@@ -201,8 +202,8 @@ std::string ProbeSeesAnAnnouncer(Ctx &c) {
   REQUIRE(c.lan.InPeer({"ip", "addr", "add", "10.77.0.77/32", "dev", "lanpeer"}) == 0, "address");
   REQUIRE(IsIpFree("10.77.0.77", "br0") == 1, "the silent kernel answered");
   std::thread peer = DuringTheWindow(c.lan, [&c] {
-    c.lan.InPeer({"busybox", "arping", "-U", "-c", "1", "-s", "10.77.0.77", "-I", "lanpeer",
-                  "10.77.0.77"});
+    c.lan.InPeer(
+        {"busybox", "arping", "-U", "-c", "1", "-s", "10.77.0.77", "-I", "lanpeer", "10.77.0.77"});
   });
   auto start = Clock::now();
   int free = IsIpFree("10.77.0.77", "br0");
@@ -247,7 +248,8 @@ std::string ProbeUnderArpNoiseLogsOnceAndKeepsItsWindow(Ctx &c) {
   REQUIRE(sent > 1000, std::to_string(sent.load()) + " noise frames");
   std::string log = c.root.Read("/var/log/messages");
   size_t lines = 0;
-  for (size_t at = log.find("timeout:"); at != std::string::npos; at = log.find("timeout:", at + 1)) {
+  for (size_t at = log.find("timeout:"); at != std::string::npos;
+       at = log.find("timeout:", at + 1)) {
     ++lines;
   }
   REQUIRE(lines == 1, std::to_string(lines) + " timeout lines");
@@ -265,7 +267,8 @@ void PrintTo(const HostileCase &hostile, std::ostream *os) { *os << hostile.name
 const HostileCase kCases[] = {
     {"ForgedClaimantGoesSilentThenASecondOneIsDefended", true,
      ForgedClaimantGoesSilentThenASecondOneIsDefended},
-    {"AllClaimantsSilentForTenSecondsGiveStateOne", true, AllClaimantsSilentForTenSecondsGiveStateOne},
+    {"AllClaimantsSilentForTenSecondsGiveStateOne", true,
+     AllClaimantsSilentForTenSecondsGiveStateOne},
     {"SilentHolderAnswersTheProbeAndTheConflictStays", true,
      SilentHolderAnswersTheProbeAndTheConflictStays},
     {"OtherOperationsAreNoClaims", true, OtherOperationsAreNoClaims},
@@ -273,7 +276,8 @@ const HostileCase kCases[] = {
      FlappingClaimantsAreDefendedAndReportedWithinTheLimits},
     {"ProbeSeesAnAnnouncer", false, ProbeSeesAnAnnouncer},
     {"ProbeSeesASecondProber", false, ProbeSeesASecondProber},
-    {"ProbeUnderArpNoiseLogsOnceAndKeepsItsWindow", false, ProbeUnderArpNoiseLogsOnceAndKeepsItsWindow},
+    {"ProbeUnderArpNoiseLogsOnceAndKeepsItsWindow", false,
+     ProbeUnderArpNoiseLogsOnceAndKeepsItsWindow},
 };
 
 class HostileLanTest : public ::testing::TestWithParam<HostileCase> {

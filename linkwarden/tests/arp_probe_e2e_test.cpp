@@ -1,7 +1,5 @@
 // The ARP probe against a real peer: its kernel answers for the addresses it
 // holds, and a listener records the probe's frame byte for byte.
-#include "arp_probe.h"
-
 #include <gtest/gtest.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
@@ -15,6 +13,7 @@
 #include <thread>
 
 #include "arp_lan.h"
+#include "arp_probe.h"
 #include "file_handle.h"
 #include "require.h"
 #include "temp_root.h"
@@ -60,8 +59,8 @@ TEST_F(ArpProbeTest, FreeAddressAfterTheWindowWithTheOwnAddressAsSender) {
     REQUIRE(IsIpFree("10.77.0.99", "br0") == 1, "10.77.0.99 is free");
     double took = Seconds(start);
     REQUIRE(took > 1.9 && took < 2.6, "window " + std::to_string(took));
-    return OnlyFrame(lan, ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "10.77.0.20", kNoMac,
-                                   "10.77.0.99"));
+    return OnlyFrame(
+        lan, ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "10.77.0.20", kNoMac, "10.77.0.99"));
   });
 }
 
@@ -74,8 +73,8 @@ TEST_F(ArpProbeTest, HeldAddressIsAnsweredAtOnceAlsoWithoutAnOwnAddress) {
       auto start = std::chrono::steady_clock::now();
       REQUIRE(IsIpFree(kPeerIp, nullptr) == 0, "the peer's address is in use");
       REQUIRE(Seconds(start) < 0.5, "answer waited " + std::to_string(Seconds(start)));
-      return OnlyFrame(lan, ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "0.0.0.0", kNoMac,
-                                     kPeerIp));
+      return OnlyFrame(lan,
+                       ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "0.0.0.0", kNoMac, kPeerIp));
     });
   }
 }
@@ -134,11 +133,11 @@ class Repeater {
 
 TEST_F(ArpProbeTest, AnswerArrivingOnAnotherInterfaceIsIgnored) {
   RunOnLan([](ArpLan &) -> std::string {
-    REQUIRE(RunProgram({"ip", "link", "add", "side0", "type", "veth", "peer", "name", "side1"}) ==
-                    0 &&
-                RunProgram({"ip", "link", "set", "side0", "up"}) == 0 &&
-                RunProgram({"ip", "link", "set", "side1", "up"}) == 0,
-            "side veth");
+    REQUIRE(
+        RunProgram({"ip", "link", "add", "side0", "type", "veth", "peer", "name", "side1"}) == 0 &&
+            RunProgram({"ip", "link", "set", "side0", "up"}) == 0 &&
+            RunProgram({"ip", "link", "set", "side1", "up"}) == 0,
+        "side veth");
     usleep(300000);
     EthFrame device = MacBytes(kDeviceMac);
     EthFrame holder = MacBytes("02:00:00:00:00:77");
@@ -164,8 +163,8 @@ TEST_F(ArpProbeTest, TwoProbesAtOnceEachSendTheirOwnInterfacesMac) {
     int bridge = IsIpFree("10.77.0.77", "br0");
     other.join();
     REQUIRE(bridge == 1 && side == 1, "results");
-    return OnlyFrame(lan, ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "0.0.0.0", kNoMac,
-                                   "10.77.0.77"));
+    return OnlyFrame(
+        lan, ArpFrame(1, kBroadcast, MacBytes(kDeviceMac), "0.0.0.0", kNoMac, "10.77.0.77"));
   });
 }
 

@@ -1,8 +1,6 @@
 // The IP-conflict watch on a real LAN: the peer claims the device's address
 // with BusyBox arping from an address it really holds, and the listener
 // records the defence frames byte for byte.
-#include "ipconflict_handle.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include "cfg.h"
 #include "cfg_text.h"
 #include "config_keys.h"
+#include "ipconflict_handle.h"
 #include "require.h"
 #include "status_listener.h"
 #include "temp_root.h"
@@ -62,12 +61,13 @@ TEST_F(IpConflictTest, ClaimIsReportedAndDefendedOncePerTenSecondsUntilItIsGone)
     // Again within ten seconds, as a request and as a reply: no answer.
     REQUIRE(Claim(lan) == 0 && Claim(lan, "-A") == 0, "arping again");
     usleep(500000);
-    REQUIRE(lan.DeviceFrames().size() == 1, std::to_string(lan.DeviceFrames().size()) + " defences");
+    REQUIRE(lan.DeviceFrames().size() == 1,
+            std::to_string(lan.DeviceFrames().size()) + " defences");
     REQUIRE(listener.States() == std::vector<int>{NETWORK_STATE_IP_CONFLICT}, "state again");
     // The peer gives the address up and speaks from its own.
     lan.InPeer({"ip", "addr", "del", std::string(kOwnIp) + "/32", "dev", "lanpeer"});
-    lan.InPeer({"busybox", "arping", "-c", "1", "-w", "1", "-s", kPeerIp, "-I", "lanpeer",
-                "10.77.0.99"});
+    lan.InPeer(
+        {"busybox", "arping", "-c", "1", "-w", "1", "-s", kPeerIp, "-I", "lanpeer", "10.77.0.99"});
     REQUIRE(WaitFor([&] { return listener.States().size() == 2; }, 3000), "not cleared");
     REQUIRE(listener.States() == (std::vector<int>{NETWORK_STATE_IP_CONFLICT, NETWORK_STATE_UP}),
             "states " + Describe(listener.States()));
@@ -208,10 +208,11 @@ TEST(IpConflictMacText, BytesAndTextBothWays) {
   unsigned char back[6] = {0};
   EXPECT_EQ(CIpConflictHandle::GetMacAddrByteFromStr(text, 17, back, 6), 0);
   EXPECT_EQ(memcmp(back, bytes, 6), 0);
-  for (const char *bad : {"02:AB:00:10:FF", "02:AB:00:10:FF:01:02", "02:AB:00:10:FF:0G", "02-AB-00-10-FF-01",
-                          "002:AB:00:10:FF:1"}) {
+  for (const char *bad : {"02:AB:00:10:FF", "02:AB:00:10:FF:01:02", "02:AB:00:10:FF:0G",
+                          "02-AB-00-10-FF-01", "002:AB:00:10:FF:1"}) {
     unsigned char out[6] = {9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(CIpConflictHandle::GetMacAddrByteFromStr(bad, static_cast<int>(strlen(bad)), out, 6), -1)
+    EXPECT_EQ(CIpConflictHandle::GetMacAddrByteFromStr(bad, static_cast<int>(strlen(bad)), out, 6),
+              -1)
         << bad;
     EXPECT_EQ(out[0], 9) << bad;
   }
