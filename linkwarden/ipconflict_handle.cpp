@@ -128,6 +128,11 @@ void CIpConflictHandle::WatchLoop() {
       usleep(kReopenUs);
       continue;
     }
+    // A held-back state or a silence probe must not outlive the address.
+    if (m_szConflictIp[0]) {
+      GetCurrentIp();
+      ForgetOnAddressChange();
+    }
     int64_t now = ArpNowMs();
     CheckSilence(now);
     m_report.Tick(now);
@@ -277,15 +282,19 @@ void CIpConflictHandle::AddClaimant(const unsigned char *mac, int64_t now) {
   m_claimants[at].lLastMs = now;
 }
 
-// A conflict is about the address it was found for.
+// A conflict, and what the panel is still to be told of it, is about the
+// address it was found for.
 void CIpConflictHandle::ForgetOnAddressChange() {
-  if (m_bConflict == 0 || strcmp(m_szConflictIp, m_szCurIp) == 0) return;
-  vz_log_info("%s: own address now <%s>, conflict with %s forgotten", "HandleRecvBuffer", m_szCurIp,
-              m_szConflictMac);
+  if (!m_szConflictIp[0] || strcmp(m_szConflictIp, m_szCurIp) == 0) return;
+  if (m_bConflict != 0) {
+    vz_log_info("%s: own address now <%s>, conflict with %s forgotten", "HandleRecvBuffer",
+                m_szCurIp, m_szConflictMac);
+  }
   m_bConflict = 0;
   m_nClaimants = 0;
   m_lProbeSentMs = 0;
   memset(m_szConflictMac, 0, sizeof m_szConflictMac);
+  memset(m_szConflictIp, 0, sizeof m_szConflictIp);
   m_report.Forget();
 }
 
