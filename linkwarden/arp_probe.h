@@ -15,8 +15,9 @@ int IsIpFree(const char *ip, const char *ifname);
 // cannot be read.
 int read_interface(const char *ifname, int *ifindex, uint32_t *addr, unsigned char mac[6]);
 
-// Sends one ARP request for probed from own/mac on ifname and waits 2 s for
-// an answer. 1 no answer, 0 answered or the wait failed, -1 no socket.
+// Sends one ARP request for probed from own/mac on ifname and listens 2 s
+// for another host that uses the address (any request or reply from it) or
+// probes it too. 1 none, 0 one did or the wait failed, -1 no socket.
 int ArpProbe(uint32_t probed, uint32_t own, const unsigned char mac[6], const char *ifname);
 
 #endif
