@@ -48,6 +48,13 @@ CArpProbeSocket::CArpProbeSocket(const char *ifname) {
   // Another probe may have taken the slot over for its interface meanwhile.
   if (strncmp(slot.szIfName, ifname, sizeof slot.szIfName) != 0) return;
   if (!slot.socket.IsBoundTo(ifname) && slot.socket.Open(ifname) != 0) return;
+  if (slot.socket.Mute(false) != 0) return;
   slot.socket.Flush();
   m_pSocket = &slot.socket;
+}
+
+// Between probes the socket takes nothing; one that cannot be muted is
+// closed rather than left to fill with the LAN's frames.
+CArpProbeSocket::~CArpProbeSocket() {
+  if (m_pSocket && m_pSocket->Mute(true) != 0) m_pSocket->Close();
 }

@@ -13,6 +13,7 @@ class CArpProbeSocket {
  public:
   // Waits while another probe holds the interface's socket.
   explicit CArpProbeSocket(const char *ifname);
+  ~CArpProbeSocket();
   CArpProbeSocket(const CArpProbeSocket &) = delete;
   CArpProbeSocket &operator=(const CArpProbeSocket &) = delete;
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <linux/filter.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <poll.h>
@@ -85,4 +86,16 @@ void CArpSocket::Flush() {
   unsigned char frame[kArpFrameSize];
   while (m_sock.ok() && recv(m_sock.get(), frame, sizeof frame, MSG_DONTWAIT) >= 0) {
   }
+}
+
+int CArpSocket::Mute(bool mute) {
+  if (!m_sock.ok()) return -1;
+  if (!mute) {
+    int unused = 0;
+    int rc = setsockopt(m_sock.get(), SOL_SOCKET, SO_DETACH_FILTER, &unused, sizeof unused);
+    return rc == 0 || errno == ENOENT ? 0 : -1;
+  }
+  sock_filter dropAll[] = {BPF_STMT(BPF_RET | BPF_K, 0)};
+  sock_fprog program = {1, dropAll};
+  return setsockopt(m_sock.get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
 }

@@ -36,6 +36,9 @@ class CArpSocket {
   int Receive(unsigned char *buf, size_t size, int64_t deadlineMs);
   // Drops every frame that waits now.
   void Flush();
+  // A muted socket takes no frames at all (the kernel drops them before they
+  // are queued): a socket kept between uses holds no memory and no old frames.
+  int Mute(bool mute);
 
  private:
   UniqueFd m_sock;

@@ -98,6 +98,19 @@ TEST_F(ArpProbeTest, FramesThatShowNoOtherHostWithTheAddressAreIgnored) {
   });
 }
 
+TEST_F(ArpProbeTest, FramesFromBeforeTheWindowDoNotCount) {
+  RunOnLan([](ArpLan &lan) -> std::string {
+    REQUIRE(IsIpFree("10.77.0.99", "br0") == 1, "first probe");
+    // The socket stays open between probes; what reached it then is old.
+    EthFrame peer(lan.peer_mac(), lan.peer_mac() + 6);
+    REQUIRE(lan.SendFromPeer(ArpFrame(1, kBroadcast, peer, "10.77.0.77", kNoMac, "10.77.0.77")),
+            "announcement");
+    usleep(200000);
+    REQUIRE(IsIpFree("10.77.0.77", "br0") == 1, "an announcement before the probe counted");
+    return "";
+  });
+}
+
 // Sends frame out of ifname every 50 ms until stopped.
 class Repeater {
  public:
