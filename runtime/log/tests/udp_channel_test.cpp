@@ -112,14 +112,14 @@ TEST_F(UdpChannelTest, ControlBytesAreEscapedByteForByte) {
 
 TEST_F(UdpChannelTest, PrintfHoldsBackACallSiteThatFiresTooOften) {
   ASSERT_EQ(vz_log_udp_init("127.0.0.1", receiver_.port()), 0);
-  for (int i = 0; i < 25; i++) vz_log_udp_printf("n=%d", i);
+  for (int i = 0; i < 25; i++) vz_log_udp_printf("burst %d", i);
   vz_log_udp_printf("other");
-  for (int i = 0; i < 20; i++) EXPECT_EQ(receiver_.Receive(), "n=" + std::to_string(i) + '\0');
+  for (int i = 0; i < 20; i++) EXPECT_EQ(receiver_.Receive(), "burst " + std::to_string(i) + '\0');
   EXPECT_EQ(receiver_.Receive(), std::string("other", 6));
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  vz_log_udp_printf("n=%d", 25);
+  vz_log_udp_printf("burst %d", 25);
   EXPECT_EQ(receiver_.Receive(), std::string("5 similar lines suppressed", 27));
-  EXPECT_EQ(receiver_.Receive(), std::string("n=25", 5));
+  EXPECT_EQ(receiver_.Receive(), std::string("burst 25", 9));
 }
 
 }  // namespace
