@@ -124,6 +124,9 @@ class DhcpOptionE2eTest : public LanE2eTest {
     std::string text = root_.Read("/var/run/udhcpc.br0.pid");
     pid_t client = static_cast<pid_t>(atoi(text.c_str()));
     int seen = Logged("Custom Option: 200,");
+    // Two leases' options within a second are more lines of one call site
+    // than the logger lets through in that second.
+    usleep(1100 * 1000);
     REQUIRE(client > 0 && kill(client, SIGUSR1) == 0, "no client to renew");
     REQUIRE(WaitFor([&] { return Logged("Custom Option: 200,") > seen; }, kWaitMs),
             "no renewal: " + root_.Read("/lab/dnsmasq.log"));

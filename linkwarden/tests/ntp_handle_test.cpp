@@ -20,6 +20,10 @@
 
 namespace {
 
+// Hours of simulated uptime pass in a second here: the logger's limit per
+// call site would hold back the checks' lines that the tests count.
+[[maybe_unused]] const int kLogLimitOff = setenv("DEVICE_LOG_UNLIMITED", "1", 1);
+
 class NtpHandleTest : public SingletonFixture {
  protected:
   void SetUp() override {

@@ -2,6 +2,8 @@
 #ifndef RUNTIME_LOG_LOG_STATE_H
 #define RUNTIME_LOG_LOG_STATE_H
 
+#include <stdarg.h>
+
 #include <atomic>
 
 #include "vzlog.h"
@@ -24,5 +26,10 @@ void mac_channel_release();
 
 // UDP channel hook used by vz_log_deinit.
 void udp_channel_close();
+
+// Formats for a channel's printf (no prefix, no level test), limited per
+// call site and escaped like every log line, and hands the text to send.
+using ChannelSend = void (*)(const char *text, int len);
+void channel_printf(ChannelSend send, const char *fmt, va_list args);
 
 #endif

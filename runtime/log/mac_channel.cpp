@@ -1,7 +1,6 @@
 // The process's one Ethernet log channel: start, copy of each line, release.
 #include <unistd.h>
 
-#include <cstdio>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
@@ -73,14 +72,10 @@ int vz_log_mac_protoco_init(int ethertype, const char *mac, const char *ifname) 
 
 void vz_log_mac_printf(const char *fmt, ...) {
   if (!fmt || !fmt[0]) return;
-  char text[VZ_LOG_LINE_SIZE];
   va_list args;
   va_start(args, fmt);
-  int len = vsnprintf(text, sizeof text, fmt, args);
+  channel_printf(SendText, fmt, args);
   va_end(args);
-  if (len < 0) return;
-  if (len >= static_cast<int>(sizeof text)) len = static_cast<int>(sizeof text) - 1;
-  SendText(text, len);
 }
 
 }  // extern "C"

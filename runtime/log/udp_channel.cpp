@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "log_escape.h"
 #include "log_state.h"
 
 namespace {
@@ -48,19 +49,21 @@ int vz_log_udp_send(const char *text) {
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(g_udp.nPort));
   if (inet_pton(AF_INET, g_udp.szIp, &to.sin_addr) != 1) return -1;
-  size_t size = strlen(text) + 1;
-  ssize_t sent = sendto(g_udp.iSocket, text, size, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+  // A caller's text may come from outside: escaped as every log line is.
+  size_t len = strlen(text);
+  char escaped[VZ_LOG_LINE_SIZE];
+  const char *line = vz_log_escape(text, &len, escaped, sizeof escaped);
+  size_t size = len + 1;
+  ssize_t sent = sendto(g_udp.iSocket, line, size, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
   return sent == static_cast<ssize_t>(size) ? static_cast<int>(sent) : -1;
 }
 
 void vz_log_udp_printf(const char *fmt, ...) {
   if (!g_udp.iInited || g_udp.iSocket < 0 || !fmt || !fmt[0]) return;
-  char text[VZ_LOG_LINE_SIZE];
   va_list args;
   va_start(args, fmt);
-  vsnprintf(text, sizeof text, fmt, args);
+  channel_printf([](const char *text, int) { vz_log_udp_send(text); }, fmt, args);
   va_end(args);
-  vz_log_udp_send(text);
 }
 
 }  // extern "C"

@@ -7,7 +7,9 @@
 
 #include "device_root.h"
 #include "format_cut.h"
+#include "log_site_limit.h"
 #include "log_state.h"
+#include "log_text.h"
 
 VzLogState &vz_log_state() {
   static VzLogState state;
@@ -41,6 +43,37 @@ void LoadName(const VzLogState &state, char (&name)[VZ_LOG_NAME_SIZE]) {
 
 bool Emits(int level, const char *fmt) {
   return vz_log_state().iLevel.load(std::memory_order_relaxed) >= level && fmt && fmt[0];
+}
+
+// Every output gets the same line: prefixed, expanded, escaped.
+void WriteLineV(int level, const char *fmt, va_list args) {
+  const VzLogState &state = vz_log_state();
+  char name[VZ_LOG_NAME_SIZE];
+  LoadName(state, name);
+  char prefixed[VZ_LOG_LINE_SIZE];
+  int cut = snprintf(prefixed, sizeof prefixed, "%s pid%d,tid%d,l%d: %s", name,
+                     state.nPid.load(std::memory_order_relaxed), KernelThreadId(), level, fmt);
+  // A conversion cut in half would fail the whole expansion and lose the line.
+  if (cut >= static_cast<int>(sizeof prefixed)) {
+    prefixed[vz_log_format_cut(prefixed, sizeof prefixed - 1)] = '\0';
+  }
+
+  LogTextBuffers buf;
+  size_t len = 0;
+  const char *text = format_log_text(&buf, prefixed, args, &len);
+  if (!text) return;
+
+  mac_channel_copy_line(text, static_cast<int>(len));
+  // The text is already expanded; "%s" keeps syslog from expanding it again.
+  syslog(level, "%s", text);
+  CaptureLine(level, text);
+}
+
+void WriteLine(int level, const char *fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  WriteLineV(level, fmt, args);
+  va_end(args);
 }
 
 }  // namespace
@@ -88,32 +121,15 @@ VZ_LOG_LEVEL_FUNCTION(vz_log_emerg, LOG_EMERG)
 
 void vz_log_write(int level, const char *fmt, va_list args) {
   if (!fmt || !fmt[0]) return;
-  const VzLogState &state = vz_log_state();
-  char name[VZ_LOG_NAME_SIZE];
-  LoadName(state, name);
-  char prefixed[VZ_LOG_LINE_SIZE];
-  int cut = snprintf(prefixed, sizeof prefixed, "%s pid%d,tid%d,l%d: %s", name,
-                     state.nPid.load(std::memory_order_relaxed), KernelThreadId(), level, fmt);
-  // A conversion cut in half would fail the whole expansion and lose the line.
-  if (cut >= static_cast<int>(sizeof prefixed)) {
-    prefixed[vz_log_format_cut(prefixed, sizeof prefixed - 1)] = '\0';
+  LogAdmission admission = vz_log_admit(fmt, level);
+  if (!admission.bEmit) return;
+  if (admission.nSuppressed > 0) {
+    WriteLine(admission.iSuppressedLevel, kLogSuppressedFormat, admission.nSuppressed);
   }
-
-  char text[VZ_LOG_LINE_SIZE];
   va_list pass;
   va_copy(pass, args);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  int len = vsnprintf(text, sizeof text, prefixed, pass);
-#pragma GCC diagnostic pop
+  WriteLineV(level, fmt, pass);
   va_end(pass);
-  if (len < 0) return;
-  if (len >= static_cast<int>(sizeof text)) len = static_cast<int>(sizeof text) - 1;
-
-  mac_channel_copy_line(text, len);
-  // The text is already expanded; "%s" keeps syslog from expanding it again.
-  syslog(level, "%s", text);
-  CaptureLine(level, text);
 }
 
 }  // extern "C"

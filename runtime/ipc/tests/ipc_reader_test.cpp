@@ -121,12 +121,14 @@ TEST_F(IpcReaderTest, SilentPeersNeitherDelayOthersNorStayForEver) {
   EXPECT_EQ(Occurrences(LogText(root_), dropped), 0u);
   EXPECT_EQ(got_.Frames()[0], MakeFrame(20, 0x55, kOwnId, 0, 0, ""));
 
-  for (int waited = 0; Occurrences(LogText(root_), dropped) < kSilent && waited < 300; waited++) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(Occurrences(LogText(root_), dropped), kSilent);
   char byte;
   for (const UniqueFd &fd : silent) EXPECT_EQ(read(fd.get(), &byte, 1), 0);  // closed by the reader
+  // They were dropped within a second: the logger holds back that line
+  // after its first 20.
+  for (int waited = 0; Occurrences(LogText(root_), dropped) < 20 && waited < 300; waited++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Occurrences(LogText(root_), dropped), 20u);
   ExpectNextFrameDelivered(1);
 }
 

@@ -2,12 +2,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "escape_cases.h"
 #include "frame_capture.h"
 #include "mac_protocol.h"
 #include "netns_child.h"
@@ -37,6 +39,14 @@ std::string NothingBeforeMarker(FrameCapture &capture) {
   if (!SendMarkerFrame(kSendIf, "marker")) return "marker not sent";
   std::string frame = capture.Next();
   return Payload(frame) == "marker" ? "" : "a frame came before the marker: " + Payload(frame);
+}
+
+// Calls the writer with a format the compiler cannot check.
+void WriteV(int level, const char *fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vz_log_write(level, fmt, args);
+  va_end(args);
 }
 
 void ExpectPasses(const std::function<std::string()> &body) { EXPECT_EQ(RunInNetns(body), ""); }
@@ -90,6 +100,23 @@ TEST_F(MacChannelTest, LongLineIsCutTo1400BytesAndPrintfSkipsPrefixAndLevel) {
     if (Payload(frame) != "raw 5") return "printf payload " + Payload(frame);
     frame = capture.Next();
     if (frame.size() != MAC_LOG_HEADER_SIZE) return "empty text frame";
+    return "";
+  });
+}
+
+TEST_F(MacChannelTest, ControlBytesAreEscapedByteForByte) {
+  ExpectPasses([]() -> std::string {
+    FrameCapture capture(kCaptureIf);
+    vz_log_init("esc", 7);
+    if (vz_log_mac_protoco_init(MAC_LOG_ETHERTYPE, kMacA, kSendIf) != 0) return "start failed";
+    for (const EscapeCase &c : EscapeCases()) {
+      vz_log_warn("%s", c.text.c_str());
+      std::string payload = Payload(capture.Next());
+      if (payload != Prefix("esc", 4) + c.carried) return std::string(c.name) + ": " + payload;
+      vz_log_mac_printf("%.*s", static_cast<int>(c.text.size()), c.text.c_str());
+      payload = Payload(capture.Next());
+      if (payload != c.carried) return std::string(c.name) + " (printf): " + payload;
+    }
     return "";
   });
 }
@@ -193,14 +220,17 @@ TEST_F(MacChannelTest, TextsFromManyThreadsStayWhole) {
       return "t" + std::to_string(t) + " n" + std::to_string(i) + " " +
              std::string(static_cast<size_t>(20 + (i * 97) % 1300), static_cast<char>('a' + t));
     };
+    // A call site of its own for each text: the limit holds back none.
+    const std::vector<std::string> formats(kThreads * kTexts, "%s");
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; t++) {
       threads.emplace_back([&, t] {
         for (int i = 0; i < kTexts; i++) {
+          const char *format = formats[static_cast<size_t>(t * kTexts + i)].c_str();
           if (i % 10 == 0) {
-            vz_log_info("%s", text(t, i).c_str());
+            WriteV(6, format, text(t, i).c_str());
           } else {
-            vz_log_mac_printf("%s", text(t, i).c_str());
+            vz_log_mac_printf(format, text(t, i).c_str());
           }
         }
       });

@@ -3,8 +3,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "escape_cases.h"
 #include "unique_fd.h"
 #include "vzlog.h"
 
@@ -87,6 +90,36 @@ TEST_F(UdpChannelTest, DeinitClosesSocketAndInitOpensItAgain) {
   ASSERT_EQ(vz_log_udp_init("127.0.0.1", receiver_.port()), 0);
   EXPECT_EQ(vz_log_udp_send("back"), 5);
   EXPECT_EQ(receiver_.Receive(), std::string("back", 5));
+}
+
+// Texts from a format and texts handed to the sender are escaped alike.
+TEST_F(UdpChannelTest, ControlBytesAreEscapedByteForByte) {
+  ASSERT_EQ(vz_log_udp_init("127.0.0.1", receiver_.port()), 0);
+  for (const EscapeCase &c : EscapeCases()) {
+    SCOPED_TRACE(c.name);
+    vz_log_udp_printf("%s", c.text.c_str());
+    EXPECT_EQ(receiver_.Receive(), c.carried + '\0');
+    EXPECT_EQ(vz_log_udp_send(c.text.c_str()), static_cast<int>(c.carried.size() + 1));
+    EXPECT_EQ(receiver_.Receive(), c.carried + '\0');
+  }
+  // Cut at 4095 before an escape that does not fit whole.
+  const std::string text = std::string(4093, 'c') + "\x01";
+  vz_log_udp_printf("%s", text.c_str());
+  EXPECT_EQ(receiver_.Receive(), std::string(4093, 'c') + '\0');
+  EXPECT_EQ(vz_log_udp_send(text.c_str()), 4094);
+  EXPECT_EQ(receiver_.Receive(), std::string(4093, 'c') + '\0');
+}
+
+TEST_F(UdpChannelTest, PrintfHoldsBackACallSiteThatFiresTooOften) {
+  ASSERT_EQ(vz_log_udp_init("127.0.0.1", receiver_.port()), 0);
+  for (int i = 0; i < 25; i++) vz_log_udp_printf("burst %d", i);
+  vz_log_udp_printf("other");
+  for (int i = 0; i < 20; i++) EXPECT_EQ(receiver_.Receive(), "burst " + std::to_string(i) + '\0');
+  EXPECT_EQ(receiver_.Receive(), std::string("other", 6));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  vz_log_udp_printf("burst %d", 25);
+  EXPECT_EQ(receiver_.Receive(), std::string("5 similar lines suppressed", 27));
+  EXPECT_EQ(receiver_.Receive(), std::string("burst 25", 9));
 }
 
 }  // namespace

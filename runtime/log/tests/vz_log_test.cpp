@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "before_init_probe.h"
+#include "escape_cases.h"
 #include "temp_root.h"
 #include "vzlog.h"
 
@@ -63,11 +65,13 @@ TEST_F(VzLogTest, EmitsWhenCurrentLevelIsAtLeastMessageLevel) {
   const LevelFunction functions[8] = {vz_log_emerg, vz_log_alert,  vz_log_crit, vz_log_err,
                                       vz_log_warn,  vz_log_notice, vz_log_info, vz_log_debug};
   ASSERT_EQ(vz_log_init("lv", 7), 0);
+  // One call site per current level, so that none reaches the limit.
+  const std::vector<std::string> formats(9, "cur %d msg %d");
   std::vector<std::string> expected;
   for (int current = -1; current <= 7; current++) {
     vz_log_reset_level(current);
     for (int message = 0; message <= 7; message++) {
-      functions[message]("cur %d msg %d", current, message);
+      functions[message](formats[static_cast<size_t>(current + 1)].c_str(), current, message);
       if (current >= message) {
         expected.push_back(std::to_string(message) + " " + Prefix("lv", message) + "cur " +
                            std::to_string(current) + " msg " + std::to_string(message));
@@ -164,9 +168,13 @@ TEST_F(VzLogTest, InitWhileAnotherThreadLogs) {
   std::atomic<bool> stop{false};
   int worker_tid = 0;
   int written = 0;
+  // A call site of its own for each line: the limit holds back none.
+  const std::vector<std::string> formats(20000, "line %d");
   std::thread worker([&] {
     worker_tid = Tid();
-    for (; !stop.load() || written < 50; written++) vz_log_info("line %d", written);
+    for (; (!stop.load() || written < 50) && written < static_cast<int>(formats.size()); written++) {
+      WriteV(6, formats[static_cast<size_t>(written)].c_str(), written);
+    }
   });
   for (int i = 0; i < 20; i++) {
     vz_log_deinit();
@@ -193,6 +201,82 @@ TEST_F(VzLogTest, BeforeInitOnlyEmergencyEmitsWithEmptyNameAndPidZero) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(Lines(), std::vector<std::string>{"0 " + Prefix("", 0, 0, child) + "first 1"});
+}
+
+// Every control byte but a final newline reaches the capture as an escape.
+TEST_F(VzLogTest, ControlBytesAreEscapedByteForByte) {
+  ASSERT_EQ(vz_log_init("esc", 6), 0);
+  std::string expected;
+  for (const EscapeCase &c : EscapeCases()) {
+    vz_log_warn("%s", c.text.c_str());
+    expected += "4 " + Prefix("esc", 4) + c.carried + "\n";
+  }
+  // The format itself is escaped as well.
+  vz_log_warn("format\r\n%d", 1);
+  expected += "4 " + Prefix("esc", 4) + "format\\r\\n1\n";
+  EXPECT_EQ(root_.Read("/var/log/messages"), expected);
+}
+
+// An escape that does not fit whole below 4095 characters is left out.
+TEST_F(VzLogTest, CutAt4095NeverSplitsAnEscape) {
+  ASSERT_EQ(vz_log_init("cut", 6), 0);
+  const std::string prefix = Prefix("cut", 6);
+  const size_t room = kMaxText - prefix.size();
+  struct Case {
+    std::string text;
+    std::string carried;
+  } cases[] = {
+      {std::string(room - 1, 'a') + "\x1b", std::string(room - 1, 'a')},
+      {std::string(room - 3, 'b') + "\x1bz", std::string(room - 3, 'b')},
+      {std::string(room - 4, 'c') + "\x1bz", std::string(room - 4, 'c') + "\\x1b"},
+      {std::string(room - 1, 'd') + "\r\n", std::string(room - 1, 'd')},
+      {std::string(room - 2, 'e') + "\r", std::string(room - 2, 'e') + "\\r"},
+      {std::string(room - 1, 'f') + "\n", std::string(room - 1, 'f') + "\n"},
+      {std::string(room, 'g') + "\n", std::string(room, 'g')},
+  };
+  std::string expected;
+  for (const Case &c : cases) {
+    vz_log_info("%s", c.text.c_str());
+    expected += "6 " + prefix + c.carried + "\n";
+  }
+  EXPECT_EQ(root_.Read("/var/log/messages"), expected);
+}
+
+size_t Count(const std::vector<std::string> &lines, const std::string &what) {
+  size_t n = 0;
+  for (const std::string &line : lines) n += line.find(what) != std::string::npos;
+  return n;
+}
+
+// One call site flooding: 20 lines in its second, then the count of the
+// held-back ones before its next line; another site loses nothing.
+TEST_F(VzLogTest, FloodingCallSiteIsHeldBackAndOthersAreNot) {
+  ASSERT_EQ(vz_log_init("flood", 7), 0);
+  constexpr int kFlood = 10000;
+  constexpr int kOther = 20;
+  auto start = std::chrono::steady_clock::now();
+  std::thread other([] {
+    for (int i = 0; i < kOther; i++) vz_log_info("other site %d", i);
+  });
+  for (int i = 0; i < kFlood; i++) vz_log_warn("flood %d", i);
+  other.join();
+  ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900))
+      << "the flood must fit in one second";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  vz_log_warn("flood %d", kFlood);
+
+  std::vector<std::string> lines = Lines();
+  std::vector<std::string> flood, expected;
+  for (const std::string &line : lines) {
+    if (line.find(": flood ") != std::string::npos) flood.push_back(line);
+  }
+  for (int i = 0; i < 20; i++) expected.push_back("4 " + Prefix("flood", 4) + "flood " + std::to_string(i));
+  expected.push_back("4 " + Prefix("flood", 4) + "flood 10000");
+  EXPECT_EQ(flood, expected);
+  EXPECT_EQ(Count(lines, ": other site "), static_cast<size_t>(kOther));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "4 " + Prefix("flood", 4) + "9980 similar lines suppressed");
+  EXPECT_EQ(lines.size(), 20u + kOther + 2);
 }
 
 }  // namespace

@@ -187,7 +187,9 @@ TEST(SemctrlVersion, LogsBannerAtInfoLevel) {
   semctrl_show_version();
   std::string log = root.Read("/var/log/messages");
   EXPECT_EQ(log.rfind("6 semtest pid", 0), 0u) << log;
-  EXPECT_NE(log.find(": \nInit semctrl, Version 1.0.0.3, Build at "), std::string::npos) << log;
+  // The leading newline is escaped in the line; the final one stays.
+  EXPECT_NE(log.find(": \\nInit semctrl, Version 1.0.0.3, Build at "), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - 2), "\n\n") << log;
   vz_log_deinit();
 }
 
