@@ -22,8 +22,8 @@ constexpr useconds_t kSyslogRestartPauseUs = 5000000;
 constexpr size_t kCmdLineSize = 128;
 constexpr int kMacSize = 64;
 
-// The row's command line of syslogd; one that no scan has learnt since it
-// started, or since the row's pid ended, is looked up.
+// The running syslogd's command line: of the row's pid, or, when that shows
+// none (not learnt yet, or ended), of the syslogd found in /proc.
 void ReadSyslogdCmdLine(char *buf, size_t size) {
   ReadCmdLine(buf, size, static_cast<unsigned>(processList[MONITOR_PROCESS_ID_SYSLOGD].nPid), "");
   if (buf[0] != '\0') return;
