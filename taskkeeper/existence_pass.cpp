@@ -67,12 +67,16 @@ void ExistencePass(uint32_t count) {
     ScanProcessPids();
   }
   bool start_called = false;
+  bool started[MONITOR_PROCESS_ID_MAX] = {};
   for (int i = 0; i < MONITOR_PROCESS_ID_MAX; i++) {
     if (!WantsProcess(i, count) || !IsStartedHere(i, count)) continue;
     processList[i].nPid = 0;
     start_called = true;
-    StartProcess(i);
+    started[i] = TryStartProcess(i);
   }
-  if (start_called) ScanProcessPids();
+  if (start_called) {
+    ScanProcessPids();
+    LearnStartedPids(started);
+  }
   vz_mutex_unlock(g_pProcessPIDMutex);
 }

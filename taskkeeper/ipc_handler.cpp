@@ -7,6 +7,7 @@
 #include "cfg.h"
 #include "config_keys.h"
 #include "proc_files.h"
+#include "proc_scan.h"
 #include "process_control.h"
 #include "process_table.h"
 #include "syslog_cmd.h"
@@ -21,11 +22,20 @@ constexpr useconds_t kSyslogRestartPauseUs = 5000000;
 constexpr size_t kCmdLineSize = 128;
 constexpr int kMacSize = 64;
 
+// The running syslogd's command line: of the row's pid, or, when that shows
+// none (not learnt yet, or ended), of the syslogd found in /proc.
+void ReadSyslogdCmdLine(char *buf, size_t size) {
+  ReadCmdLine(buf, size, static_cast<unsigned>(processList[MONITOR_PROCESS_ID_SYSLOGD].nPid), "");
+  if (buf[0] != '\0') return;
+  int pid = FindRowProcess(MONITOR_PROCESS_ID_SYSLOGD);
+  if (pid != 0) ReadCmdLine(buf, size, static_cast<unsigned>(pid), "");
+}
+
 // Whether the running syslogd was started with row 9's command.
 bool SyslogdMatchesRow() {
   const MonitorProcessInfo &row = processList[MONITOR_PROCESS_ID_SYSLOGD];
   char running[kCmdLineSize] = {};
-  ReadCmdLine(running, sizeof running, static_cast<unsigned>(row.nPid), "");
+  ReadSyslogdCmdLine(running, sizeof running);
   size_t len = strlen(running);
   return strnlen(row.szCmdLine, sizeof row.szCmdLine) == len + 1 &&
          strncmp(row.szCmdLine, running, len) == 0;

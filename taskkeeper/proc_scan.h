@@ -6,8 +6,12 @@
 // all processes.
 void ScanProcessPids(void);
 
-// The first process running with the row's command, without touching the
-// table (no lock needed); 0 for none.
+// Scans again, a few milliseconds apart and for a bounded time, until every
+// row marked in started has a pid.
+void LearnStartedPids(const bool started[]);
+
+// The process that a scan would give the row, without touching the table
+// (no lock needed); 0 for none.
 int FindRowProcess(int index);
 
 // Which row, if any, a printable command line belongs to; -1 for none.

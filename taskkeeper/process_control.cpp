@@ -16,11 +16,16 @@ constexpr useconds_t kKillRetryPauseUs = 500000;
 }  // namespace
 
 int StartProcess(int index) {
-  if (!IsProcessIndex(index)) return 0;
+  TryStartProcess(index);
+  return 0;
+}
+
+bool TryStartProcess(int index) {
+  if (!IsProcessIndex(index)) return false;
   MonitorProcessInfo &row = processList[index];
-  if (row.bEnable == 0) return 0;
+  if (row.bEnable == 0) return false;
   uint32_t count = g_nTickCount;
-  if (count != 0 && count - row.nStartCount <= kStartSpacingTicks) return 0;
+  if (count != 0 && count - row.nStartCount <= kStartSpacingTicks) return false;
   if (index == MONITOR_PROCESS_ID_SYSLOGD) {
     vz_log_err("killall syslogd");
     vz_system_ex("killall syslogd", 5, 3);
@@ -29,10 +34,10 @@ int StartProcess(int index) {
   row.nOriMem = 0;
   if (vz_system_ex(row.szCmdLine, 5, 0) < 0) {
     vz_log_err("RUN %s failed.", row.szCmdLine);
-  } else {
-    vz_log_err("RUN %s success, processList[%d].nPid = %d", row.szCmdLine, index, row.nPid.load());
+    return false;
   }
-  return 0;
+  vz_log_err("RUN %s success, processList[%d].nPid = %d", row.szCmdLine, index, row.nPid.load());
+  return true;
 }
 
 void UpdateProcess(int index) {

@@ -1,8 +1,10 @@
 // CPU time of the supervision work beside one pidof over the table's names,
-// with the host filled up to about 300 processes. Runs in an IPC namespace
-// of its own (the watchdog's semaphores are machine-wide), as root.
+// with the host filled up to about 300 processes: a plain tick, a fifth tick
+// that starts nothing and one that starts knx again. Runs in an IPC
+// namespace of its own (the watchdog's semaphores are machine-wide), as root.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,9 @@
 #include <sched.h>
 #include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -76,6 +80,13 @@ bool SetUpDevice() {
   if (!mkdtemp(tmpl)) return false;
   g_root = tmpl;
   setenv("DEVICE_ROOT", g_root.c_str(), 1);
+  // A start's shell leaves knx to us, so that it can be waited for.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  std::string bin = g_root + "/app/bin";
+  if (mkdir((g_root + "/app").c_str(), 0755) != 0 || mkdir(bin.c_str(), 0755) != 0 ||
+      symlink(g_self.c_str(), (bin + "/knx").c_str()) != 0) {
+    return false;
+  }
   if (unshare(CLONE_NEWIPC) != 0) {
     fprintf(stderr, "an IPC namespace of its own is needed (run as root)\n");
     return false;
@@ -92,7 +103,28 @@ bool SetUpDevice() {
   return true;
 }
 
+// Spawned here, or left to us by a start's shell.
+bool IsOurChild(pid_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+  FILE *f = fopen(path, "re");
+  if (!f) return false;
+  char line[128];
+  long ppid = -1;
+  while (ppid < 0 && fgets(line, sizeof line, f)) sscanf(line, "PPid: %ld", &ppid);
+  fclose(f);
+  return ppid == getpid();
+}
+
+// knx ended as a crash would end it; only a process of ours is killed.
+bool EndKnx() {
+  pid_t pid = processList[MONITOR_PROCESS_ID_KNX].nPid;
+  if (pid <= 0 || !IsOurChild(pid) || kill(pid, SIGKILL) != 0) return false;
+  return waitpid(pid, nullptr, 0) == pid;
+}
+
 void TearDownDevice() {
+  EndKnx();
   for (pid_t pid : g_children) kill(pid, SIGKILL);
   for (pid_t pid : g_children) waitpid(pid, nullptr, 0);
   std::string cmd = "rm -rf '" + g_root + "'";
@@ -123,8 +155,42 @@ void RunTicks(benchmark::State &state, bool fifth) {
   state.counters["host_processes"] = CountProcesses();
 }
 
+double WallSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
 void BM_PlainTick(benchmark::State &state) { RunTicks(state, false); }
 void BM_FifthTick(benchmark::State &state) { RunTicks(state, true); }
+
+// A fifth tick that finds knx gone and starts it again: CPU time, beside
+// the wall time that the tick held the table for (the start and the scans
+// until its pid is known) and how often it knew the pid at its end.
+void BM_FifthTickStartingKnx(benchmark::State &state) {
+  double wall = 0;
+  int known = 0;
+  for (auto _ : state) {
+    if (!EndKnx()) {
+      state.SkipWithError("knx has no pid to end");
+      break;
+    }
+    // A fifth tick, 10 after the last start, even (no watchdog); counts go
+    // on from the last run.
+    uint32_t count = std::max(g_nTickCount.load(), 1000000u) / 10 * 10 + 10;
+    g_nTickCount = count;
+    double start_wall = WallSeconds();
+    double start = ThreadCpuSeconds();
+    SupervisionTick(&g_state);
+    state.SetIterationTime(ThreadCpuSeconds() - start);
+    wall += WallSeconds() - start_wall;
+    known += processList[MONITOR_PROCESS_ID_KNX].nPid != 0;
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["wall_us"] = n > 0 ? wall * 1e6 / n : 0;
+  state.counters["knx_known"] = n > 0 ? known / n : 0;
+  state.counters["host_processes"] = CountProcesses();
+}
 
 // One pidof over the same 14 names: the child's own CPU time.
 void BM_Pidof(benchmark::State &state) {
@@ -157,6 +223,7 @@ void BM_Pidof(benchmark::State &state) {
 
 BENCHMARK(BM_PlainTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FifthTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FifthTickStartingKnx)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pidof)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -70,6 +70,65 @@ std::vector<Alarm> Alarms(const TempRoot &root) {
   return alarms;
 }
 
+// Busy processes on every CPU while it lives, so that a started program
+// is slow to come out of execve().
+class CpuLoad {
+ public:
+  CpuLoad() {
+    long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    for (long i = 0; i < std::max(cpus, 1L); i++) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (volatile unsigned spin = 0;; spin = spin + 1) {
+        }
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~CpuLoad() {
+    for (pid_t pid : pids_) KillAndReap(pid);
+  }
+  CpuLoad(const CpuLoad &) = delete;
+  CpuLoad &operator=(const CpuLoad &) = delete;
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+// The shell's "syslogd" is the stand-in, first on PATH, and its start runs
+// for real: the sandbox flag lets the line through (the tests have a PID
+// namespace of their own), "killall syslogd" stays scripted.
+class SyslogdStandinOnPath {
+ public:
+  explicit SyslogdStandinOnPath(const TempRoot &root) {
+    root.MakeDir("/standin-bin");
+    link_ = root.Host("/standin-bin/syslogd");
+    ok_ = symlink(StandinProgram().c_str(), link_.c_str()) == 0 && access(link_.c_str(), X_OK) == 0;
+    if (!ok_) return;
+    const char *path = getenv("PATH");
+    saved_path_ = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (root.Host("/standin-bin") + ":" + saved_path_).c_str(), 1);
+    setenv("DEVICE_SANDBOX", "1", 1);
+    root.Write("/seam/command_results", "");
+    root.ScriptCommand("killall syslogd", 0);
+    root.ScriptCommand("/usr/sbin/telnetd&", 0);
+  }
+  ~SyslogdStandinOnPath() {
+    if (!ok_) return;
+    unsetenv("DEVICE_SANDBOX");
+    setenv("PATH", saved_path_.c_str(), 1);
+  }
+  SyslogdStandinOnPath(const SyslogdStandinOnPath &) = delete;
+  SyslogdStandinOnPath &operator=(const SyslogdStandinOnPath &) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string link_;
+  std::string saved_path_;
+  bool ok_ = false;
+};
+
 class SupervisionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,7 +157,8 @@ class SupervisionTest : public ::testing::Test {
   void TickThrough(uint32_t last) {
     while (g_nTickCount <= last) Tick();
   }
-  // Tick 0, then waits for the started stand-ins and lets a scan learn them.
+  // Tick 0, which learns the pids of what it started; then waits for the
+  // stand-ins to be up.
   void StartAll(const std::vector<std::string> &names) {
     PrepareProcessTable();
     Tick();
@@ -106,7 +166,6 @@ class SupervisionTest : public ::testing::Test {
     // panelapp's receiver has to be up before anything is sent to it.
     ASSERT_TRUE(StandinLogged(root_, "panelapp", "listening"));
     ASSERT_TRUE(StandinLogged(root_, "relayagent", "listening"));
-    ScanProcessPids();
   }
   void StartDefaults() {
     StartAll({"mediacore", "linkwarden", "lighttpd", "sip", "relayagent", "panelapp", "knx"});
@@ -207,10 +266,11 @@ TEST_F(SupervisionTest, LostProgramsAreReportedAndStartedAgainWithSpacing) {
   EXPECT_EQ(alarms[0].info, "process linkwarden pid " + std::to_string(linkwarden) + " restart");
 
   // Lost again within 10 ticks of its start: started at tick 25, not 20.
-  ASSERT_TRUE(WaitFor([&] { return StandinPid(root_, "knx") != knx; }));
+  pid_t second = RowPid(MONITOR_PROCESS_ID_KNX);
+  ASSERT_GT(second, 0);
+  ASSERT_NE(second, knx);
   Tick();  // 16
-  ScanProcessPids();
-  KillAndReap(RowPid(MONITOR_PROCESS_ID_KNX));
+  KillAndReap(second);
   TickThrough(24);
   EXPECT_EQ(JournalCount(root_, "/app/bin/knx&"), 2);
   Tick();  // 25
@@ -230,17 +290,117 @@ TEST_F(SupervisionTest, PanelappIsLookedForEveryTick) {
   EXPECT_TRUE(Logged("Process knx not exists."));
   EXPECT_EQ(JournalCount(root_, "/app/bin/knx&"), 1) << "started at its own tick only";
   EXPECT_EQ(JournalCount(root_, "/app/bin/panelapp&"), 2);
-  ASSERT_TRUE(WaitFor([&] { return StandinPid(root_, "panelapp") != first; }));
-  Tick();  // 17 learns it when the start's scan was too early
   pid_t second = RowPid(MONITOR_PROCESS_ID_PANELAPP);
-  ASSERT_EQ(second, StandinPid(root_, "panelapp"));
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(WaitFor([&] { return StandinPid(root_, "panelapp") == second; }));
   KillAndReap(second);
-  for (uint32_t tick = 18; tick <= 25; tick++) {
+  for (uint32_t tick = 17; tick <= 25; tick++) {
     Tick();
     EXPECT_EQ(JournalCount(root_, "/app/bin/panelapp&"), 2) << "tick " << tick;
   }
   Tick();  // 26 = 16 + 10
   EXPECT_EQ(JournalCount(root_, "/app/bin/panelapp&"), 3);
+}
+
+TEST_F(SupervisionTest, AProgramStartedInATickIsKnownRightAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(StartDefaults());
+  CpuLoad load;
+  // panelapp is looked at every tick; ticks ending in 2 run neither the
+  // fifth-tick passes nor the watchdog.
+  for (int round = 0; round < 50; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    pid_t before = RowPid(MONITOR_PROCESS_ID_PANELAPP);
+    ASSERT_GT(before, 0);
+    KillAndReap(before);
+    g_nTickCount = 12 + 10 * round;
+    Tick();
+    ASSERT_EQ(JournalCount(root_, "/app/bin/panelapp&"), round + 2);
+    pid_t after = RowPid(MONITOR_PROCESS_ID_PANELAPP);
+    ASSERT_GT(after, 0) << "the tick that started it did not learn it";
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(WaitFor([&] { return StandinPid(root_, "panelapp") == after; }));
+  }
+}
+
+TEST_F(SupervisionTest, AProgramKilledOneTickAfterItsRestartIsReportedLost) {
+  ASSERT_NO_FATAL_FAILURE(StartDefaults());
+  auto losses = [&](const std::string &name) {
+    std::string log = Log(), line = "Process " + name + " not exists.";
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) n++;
+    return n;
+  };
+  CpuLoad load;
+  // knx, looked at every fifth tick: started again at 15, killed after 16.
+  TickThrough(14);
+  KillAndReap(RowPid(MONITOR_PROCESS_ID_KNX));
+  Tick();  // 15
+  ASSERT_EQ(JournalCount(root_, "/app/bin/knx&"), 2);
+  Tick();  // 16
+  KillAndReap(RowPid(MONITOR_PROCESS_ID_KNX));
+  TickThrough(19);
+  EXPECT_EQ(losses("knx"), 1);
+  Tick();  // 20
+  EXPECT_EQ(losses("knx"), 2);
+
+  // panelapp, looked at every tick: started again at 25, killed after 26.
+  TickThrough(24);
+  KillAndReap(RowPid(MONITOR_PROCESS_ID_PANELAPP));
+  Tick();  // 25
+  ASSERT_EQ(JournalCount(root_, "/app/bin/panelapp&"), 2);
+  Tick();  // 26
+  pid_t restarted = RowPid(MONITOR_PROCESS_ID_PANELAPP);
+  KillAndReap(restarted);
+  Tick();  // 27
+  EXPECT_EQ(losses("panelapp"), 2);
+  EXPECT_EQ(JournalCount(root_, "/app/bin/panelapp&"), 2) << "within 10 ticks of its start";
+}
+
+TEST_F(SupervisionTest, UnchangedSystemSectionOneTickAfterSyslogdsStartDoesNothing) {
+  SyslogdStandinOnPath syslogd(root_);
+  ASSERT_TRUE(syslogd.ok());
+  const std::string command = "syslogd -S -O /tmp/Messages -s 200 -b5&";
+  PrepareProcessTable();
+  TickThrough(9);
+  CpuLoad load;
+  Tick();  // 10
+  ASSERT_EQ(JournalCount(root_, command), 1) << "started at tick 10";
+  ASSERT_EQ(JournalCount(root_, "killall syslogd"), 1);
+  pid_t started = RowPid(MONITOR_PROCESS_ID_SYSLOGD);
+  EXPECT_GT(started, 0);
+  Tick();  // 11
+  ipc_msg msg{20, MSG_CONFIG_CHANGED, 3, CONFIG_SECTION_SYSTEM, 0};
+  auto start = std::chrono::steady_clock::now();
+  ipc_handle(&msg, nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "held the loop";
+  EXPECT_EQ(JournalCount(root_, "killall syslogd"), 1);
+  EXPECT_EQ(JournalCount(root_, command), 1);
+  ASSERT_TRUE(StandinLogged(root_, "syslogd", "started"));
+  EXPECT_EQ(StandinPid(root_, "syslogd"), started);
+}
+
+TEST_F(SupervisionTest, UnchangedSystemSectionLeavesTheRunningSyslogdAlone) {
+  pid_t ended = SpawnStandin({"syslogd", "-S", "-O", root_.Host("/tmp/Messages"), "-s", "200", "-b5"});
+  ASSERT_TRUE(StandinLogged(root_, "syslogd", "started"));
+  KillAndReap(ended);
+  pid_t syslogd = SpawnStandin({"syslogd", "-S", "-O", root_.Host("/tmp/Messages"), "-s", "200", "-b5"});
+  ASSERT_TRUE(WaitFor([&] { return StandinPid(root_, "syslogd") == syslogd; }));
+  struct Case {
+    const char *row_holds;
+    pid_t pid;
+  } cases[] = {{"its pid", syslogd}, {"no pid yet", 0}, {"an ended syslogd", ended}};
+  PrepareProcessTable();
+  ipc_msg msg{20, MSG_CONFIG_CHANGED, 3, CONFIG_SECTION_SYSTEM, 0};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.row_holds);
+    processList[MONITOR_PROCESS_ID_SYSLOGD].nPid = c.pid;
+    auto start = std::chrono::steady_clock::now();
+    ipc_handle(&msg, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(JournalCount(root_, "killall syslogd"), 0);
+    EXPECT_EQ(RowPid(MONITOR_PROCESS_ID_SYSLOGD), c.pid) << "the row is left to the scans";
+  }
+  KillAndReap(syslogd);
 }
 
 TEST_F(SupervisionTest, MemoryGrowthIsKilledAndStartedAgain) {
