@@ -36,7 +36,7 @@ cmake -G Ninja -S "$top" -B "$build/armhf" -DCMAKE_BUILD_TYPE=Release \
   -DDEVICE_SEAM=OFF -DBUILD_TESTS=OFF >/dev/null
 ninja -C "$build/armhf"
 
-step "benchmark: the device's code size (armhf production build, stripped)"
+step "benchmark: the device's code size (armhf production build, stripped; budget 200,000 bytes)"
 "$top/tools/code_size.sh" "$build/armhf"
 
 step "armhf: unit tests under qemu-arm"
@@ -77,7 +77,7 @@ for scenario in "$top"/tools/sandbox/scenarios/*.scn; do
   "$top/tools/sandbox/sandbox.sh" --build "$build/host" --state "$build/sandbox" --scenario "$scenario"
 done
 
-step "benchmark: the daemons' private memory after 30 s idle in the device sandbox"
+step "benchmark: private memory after 30 s idle in the device sandbox (budgets: linkwarden 512 kB, taskkeeper 400 kB)"
 "$top/tools/sandbox/sandbox.sh" --build "$build/host" --state "$build/sandbox" \
   --scenario "$top/tools/sandbox/bench/memory.scn"
 
