@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a name is defined, for the dynamic linker, in more than one of
-# the files given (the programs and the shared libraries that they load):
+# the files given (a program and the shared libraries that it may load):
 # each such name would be interposed, one file running the other's code.
 set -euo pipefail
 names=$(for f in "$@"; do
