@@ -11,3 +11,28 @@ macro(panel_components)
     endif()
   endforeach()
 endmacro()
+
+# panel_export_list(TARGET MAP): the shared library exports only the names
+# that the version script MAP lists (its interface); all else stays local.
+function(panel_export_list target map)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${map})
+endfunction()
+
+# panel_shared_library(NAME MAP map SOURCES... [PUBLIC libs...] [PRIVATE libs...])
+# NAME: the shared library, exporting only what MAP lists; NAME_internal: the
+# same objects as a static library, every function reachable, for the
+# library's own tests and tools.
+function(panel_shared_library name)
+  cmake_parse_arguments(SL "" "MAP" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name}_objects OBJECT ${SL_SOURCES})
+  target_include_directories(${name}_objects PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name}_objects PUBLIC ${SL_PUBLIC} PRIVATE ${SL_PRIVATE})
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${SL_PUBLIC} PRIVATE ${SL_PRIVATE})
+  panel_export_list(${name} ${SL_MAP})
+  add_library(${name}_internal STATIC $<TARGET_OBJECTS:${name}_objects>)
+  target_include_directories(${name}_internal PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name}_internal PUBLIC ${SL_PUBLIC} ${SL_PRIVATE})
+endfunction()

@@ -12,6 +12,7 @@
 #include "ipc_entry.h"
 #include "ipconflict_handle.h"
 #include "log_option.h"
+#include "malloc_arenas.h"
 #include "message_handle.h"
 #include "net_status_handle.h"
 #include "signal_handler.h"
@@ -80,6 +81,7 @@ void Shutdown() {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  UseOneMallocArena();
   InstallSignalHandlers();
   devctrl_init();
   set_quitflag(0);

@@ -2,6 +2,7 @@
 #include "cfg.h"
 #include "ipc.h"
 #include "log_option.h"
+#include "malloc_arenas.h"
 #include "process_table.h"
 #include "signals.h"
 #include "startup.h"
@@ -10,6 +11,7 @@
 #include "vzlog.h"
 
 int main(int argc, char *argv[]) {
+  UseOneMallocArena();
   set_quitflag(0);
   g_bBeacondPresent = vz_file_exists("/app/bin/beacond");
   InstallSignalHandlers();

@@ -2,7 +2,8 @@
 # The whole test suite: host build with AddressSanitizer and UBSan (all tests
 # and a short fuzzing run), a host build with ThreadSanitizer (all tests), a
 # gcc release build with the benchmarks, and the armhf builds (production,
-# and the unit tests under qemu-arm).
+# with its code size, and the unit tests under qemu-arm), the device
+# sandbox's scenarios and the daemons' memory in it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/setup.sh"
@@ -34,6 +35,9 @@ cmake -G Ninja -S "$top" -B "$build/armhf" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-armhf.cmake" \
   -DDEVICE_SEAM=OFF -DBUILD_TESTS=OFF >/dev/null
 ninja -C "$build/armhf"
+
+step "benchmark: the device's code size (armhf production build, stripped; budget 200,000 bytes)"
+"$top/tools/code_size.sh" "$build/armhf"
 
 step "armhf: unit tests under qemu-arm"
 cmake -G Ninja -S "$top" -B "$build/armhf-test" -DCMAKE_BUILD_TYPE=Release \
@@ -72,6 +76,10 @@ step "device sandbox: the shipped scenarios, each in a fresh sandbox"
 for scenario in "$top"/tools/sandbox/scenarios/*.scn; do
   "$top/tools/sandbox/sandbox.sh" --build "$build/host" --state "$build/sandbox" --scenario "$scenario"
 done
+
+step "benchmark: private memory after 30 s idle in the device sandbox (budgets: linkwarden 512 kB, taskkeeper 400 kB)"
+"$top/tools/sandbox/sandbox.sh" --build "$build/host" --state "$build/sandbox" \
+  --scenario "$top/tools/sandbox/bench/memory.scn"
 
 step "host: all tests (ASan + UBSan)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -177,7 +178,8 @@ int EngineSession::DeliverOptions(const unsigned char *codes, int count) {
 
 void EngineSession::Run() {
   pthread_setname_np(pthread_self(), "dhcp_engine");
-  std::vector<char> buf(kEventDatagramMax + 1);
+  // Not zero-filled: only the pages that a datagram fills are touched.
+  std::unique_ptr<char[]> buf(new char[kEventDatagramMax + 1]);
   for (;;) {
     pollfd fds[2] = {{wake_read_.get(), POLLIN, 0}, {socket_.fd(), POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
@@ -186,8 +188,8 @@ void EngineSession::Run() {
     }
     if (fds[0].revents) return;
     if (!fds[1].revents) continue;
-    ssize_t n = socket_.Receive(buf.data(), buf.size());
-    if (n > 0) Handle(buf.data(), static_cast<size_t>(n));
+    ssize_t n = socket_.Receive(buf.get(), kEventDatagramMax + 1);
+    if (n > 0) Handle(buf.get(), static_cast<size_t>(n));
   }
 }
 

@@ -16,6 +16,7 @@
 #   wifi on | wifi off | wifi connect SSID [KEY]
 #   upgrade [ROM]              stage an image (built, or the file) and run the upgrader
 #   send TO MSG P1 P2 [HEX]    any IPC message (TO a program id or "all")
+#   memory PROGRAM             private memory of taskkeeper or a supervised program
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 state=$top/build/sandbox

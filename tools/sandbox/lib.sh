@@ -30,7 +30,7 @@ make_device_tree() {
   # its log /var/log/wifi_agent.
   printf '#!/bin/sh\nDEVICE_ROOT=/devroot exec %s\n' "$(build_program wifi_agent)" > "$dev/app/bin/wifi_agent"
   chmod 755 "$dev/app/bin/wifi_agent"
-  install -m 755 "$top"/platform/wifiagent/scripts/{wpa.sh,wifi_nat.sh} "$dev/app/scripts/"
+  install -m 755 "$top"/standins/wifiagent/scripts/{wpa.sh,wifi_nat.sh} "$dev/app/scripts/"
   make_flash
 }
 

@@ -191,11 +191,27 @@ verb_send() {
   in_device "$(build_program ipcsend)" 101 "$@"
 }
 
+# Private memory of taskkeeper or a supervised program: its mappings' private
+# pages, clean and dirty.
+verb_memory() {
+  [ $# -eq 1 ] || fail "usage: memory PROGRAM"
+  [ "$1" = taskkeeper ] || is_supervised "$1" ||
+    fail "memory: unknown program: $1 (taskkeeper or one of: $(echo $supervised_programs))"
+  local pid
+  pid=$(program_pid "$1") || fail "memory: $1 is not running"
+  awk -v name="$1" -v pid="$pid" '
+    $1 == "Private_Clean:" { clean += $2 }
+    $1 == "Private_Dirty:" { dirty += $2 }
+    END { printf "%s (pid %s): private %d kB (clean %d, dirty %d)\n", name, pid, clean + dirty, clean, dirty }
+  ' "/proc/$pid/smaps"
+}
+
 verbs_usage() {
   cat >&2 <<'USAGE'
 verbs: cfg get|set|save S K [V] | announce S | cable [pc] out|in | kill PROGRAM
        claim [ADDRESS] | release | dhcp on|off | dhcp options none|CODE=VALUE...
        wifi on|off | wifi connect SSID [KEY] | upgrade [ROM] | send TO MSG P1 P2 [HEX]
+       memory PROGRAM
 USAGE
 }
 
@@ -203,7 +219,7 @@ run_verb() {
   local verb=${1:-}
   [ $# -gt 0 ] && shift
   case "$verb" in
-    cfg|announce|cable|kill|claim|release|dhcp|wifi|upgrade|send) "verb_$verb" "$@" ;;
+    cfg|announce|cable|kill|claim|release|dhcp|wifi|upgrade|send|memory) "verb_$verb" "$@" ;;
     *) verbs_usage; fail "unknown verb: ${verb:-(none)}" ;;
   esac
 }
