@@ -9,6 +9,7 @@
 #include "command_runner.h"
 #include "device_root.h"
 #include "iface_query.h"
+#include "net_ops.h"
 #include "resolv_conf.h"
 #include "route_table.h"
 
@@ -73,8 +74,10 @@ int devctrl_ethernet_pc_port_reset(void) {
   const char *port = PcPort();
   if (!port) return -1;
   char down[64], up[64];
-  snprintf(down, sizeof down, "ifconfig %s down", port);
-  snprintf(up, sizeof up, "ifconfig %s up", port);
+  if (NetSetLink(port, false, down, sizeof down) != kNetOk ||
+      NetSetLink(port, true, up, sizeof up) != kNetOk) {
+    return -1;
+  }
   int r_down = cmd_run(down, kResetTimeoutMs, 0);
   int r_up = cmd_run(up, kResetTimeoutMs, 0);  // bring it back even after a failed down
   return r_down == 0 && r_up == 0 ? 0 : -1;
