@@ -6,10 +6,7 @@
 // caught on their sockets.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,6 +22,7 @@
 #include "cfg_text.h"
 #include "config_keys.h"
 #include "daemon_path.h"
+#include "daemon_process.h"
 #include "e2e_steps.h"
 #include "frame_listener.h"
 #include "ipc.h"
@@ -34,8 +32,6 @@
 #include "temp_root.h"
 #include "wifi_agent_path.h"
 #include "wpa_records.h"
-
-extern char **environ;
 
 namespace {
 
@@ -59,12 +55,7 @@ class WifiDevice {
         lan_(root.Host("/lan"), "eth0", "lanpeer"),
         ap_(root.Host("/ap"), "wlan0", "appeer", "10.88.0.1/24"),
         pc_(root.Host("/pc"), "eth1", "pcpeer", "") {}
-  ~WifiDevice() {
-    if (daemon_ > 0) {
-      kill(daemon_, SIGKILL);
-      waitpid(daemon_, nullptr, 0);
-    }
-  }
+  ~WifiDevice() { daemon_.Stop(); }
   WifiDevice(const WifiDevice &) = delete;
   WifiDevice &operator=(const WifiDevice &) = delete;
 
@@ -85,10 +76,7 @@ class WifiDevice {
     ipc_register(IPC_ID_PANELAPP);
     setenv("DEVCTRL_PC_PORT", "eth1", 1);
     unsetenv("DEVCTRL_LAN_PORT");
-    std::string path = DaemonPath();
-    char arg0[] = "linkwarden", opt[] = "-l", level[] = "7";
-    char *argv[] = {arg0, opt, level, nullptr};
-    REQUIRE(posix_spawn(&daemon_, path.c_str(), nullptr, nullptr, argv, environ) == 0, "daemon not started");
+    REQUIRE(daemon_.Start({"linkwarden", "-l", "7"}), "daemon not started");
     return "";
   }
 
@@ -150,7 +138,7 @@ class WifiDevice {
 
   std::string AgentLog() const { return root_.Read("/var/log/wifi_agent"); }
   std::string DaemonLog() const { return root_.Read("/var/log/messages"); }
-  bool DaemonRuns() { return daemon_ > 0 && waitpid(daemon_, nullptr, WNOHANG) == 0; }
+  bool DaemonRuns() { return daemon_.Runs(); }
   // The agent stand-in's pid from its log, -1 when it never started.
   pid_t AgentPid() const {
     std::smatch m;
@@ -183,7 +171,7 @@ class WifiDevice {
   const TempRoot &root_;
   DhcpLab lan_, ap_, pc_;
   std::unique_ptr<FrameListener> panel_, peer_;
-  pid_t daemon_ = -1;
+  DaemonProcess daemon_{DaemonPath()};
 };
 
 bool Gone(pid_t pid) {
