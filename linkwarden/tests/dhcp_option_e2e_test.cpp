@@ -74,6 +74,15 @@ class DhcpOptionE2eTest : public LanE2eTest {
     return n;
   }
 
+  bool LoggedAfterLastReady(const std::string &text) const {
+    bool after = false;
+    for (const auto &line : root_.Lines("/var/log/messages")) {
+      if (line.find(kReadyLine) != std::string::npos) after = false;
+      if (line.find(text) != std::string::npos) after = true;
+    }
+    return after;
+  }
+
   // The daemon's answer to one request of the panel for option 120.
   std::string AskSipServers(FrameListener *panel, int request, const std::string &first,
                             const std::string &second) {
@@ -122,8 +131,9 @@ class DhcpOptionE2eTest : public LanE2eTest {
             "provisioning file <" + root_.Read(kUrl) + ">");
     REQUIRE(WaitFor([&] { return Logged(kReadyLine) == 3; }), "ready frames: " +
                                                                    std::to_string(Logged(kReadyLine)));
-    // The agent logs the file's lines after the last ready frame.
-    REQUIRE(WaitFor([&] { return Logged("provagent: /tmp/provagent_url: 200=custom-200") == 1; }),
+    // Each ready frame makes the agent log the file as it then reads it;
+    // after the last one it holds the custom line.
+    REQUIRE(WaitFor([&] { return LoggedAfterLastReady("provagent: /tmp/provagent_url: 200=custom-200"); }),
             "agent did not read it");
     RETURN_IF_FAILED(AskSipServers(&panel, 17, "10.77.0.5", "10.77.0.6"));
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -207,6 +208,14 @@ class WifiE2eTest : public ::testing::Test {
     return text.size() > 12000 ? text.substr(text.size() - 12000) : text;
   }
   static void SetNet(int key, int value) { cfg_set_int(CONFIG_SECTION_NETWORK, key, value); }
+  // The router script's lines in the command journal, in the daemon's order.
+  std::vector<std::string> ScriptRuns() const {
+    std::vector<std::string> runs;
+    for (const std::string &line : root_.Lines("/var/log/commands")) {
+      if (line.find("wifi_nat.sh") != std::string::npos) runs.push_back(line);
+    }
+    return runs;
+  }
 
   TempRoot root_;
 };
@@ -326,7 +335,18 @@ TEST_F(WifiE2eTest, RouterModeServesThePcPortUntilStopped) {
     REQUIRE(Matches(lease, R"(10\.0\.0\.\d+\n)"), "PC lease <" + lease + ">");
 
     ipc_send(IPC_ID_LINKWARDEN, MSG_P2N_STOP_DHCP_SERVER, 0, 0, nullptr, 0);
-    REQUIRE(WaitFor([&] { return root_.Read("/var/log/wifi_nat").find("stop\nstart\nstop\n") != std::string::npos; }, kWaitMs),
+    // The daemon starts the scripts in the background in this order; the
+    // first stop and the start may log theirs in either.
+    const std::vector<std::string> runs = {"/app/scripts/wifi_nat.sh stop&", "/app/scripts/wifi_nat.sh start&",
+                                           "/app/scripts/wifi_nat.sh stop&"};
+    REQUIRE(WaitFor([&] { return ScriptRuns() == runs; }, kWaitMs),
+            "router scripts run: " + ::testing::PrintToString(ScriptRuns()));
+    REQUIRE(WaitFor(
+                [&] {
+                  std::vector<std::string> log = root_.Lines("/var/log/wifi_nat");
+                  return log.size() == 3 && std::count(log.begin(), log.end(), "start") == 1 && log.back() == "stop";
+                },
+                kWaitMs),
             "router script not stopped: " + root_.Read("/var/log/wifi_nat"));
     REQUIRE(WaitFor([&] { return !std::ifstream(root_.Host("/var/run/wifi_nat/dnsmasq.pid")).good(); }, kWaitMs),
             "router DHCP server still runs");
