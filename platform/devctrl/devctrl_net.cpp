@@ -9,6 +9,7 @@
 #include "command_runner.h"
 #include "device_root.h"
 #include "iface_query.h"
+#include "ipv4_check.h"
 #include "net_ops.h"
 #include "resolv_conf.h"
 #include "route_table.h"
@@ -21,7 +22,7 @@ constexpr int kResetTimeoutMs = 5000;
 const char *PortName(const char *env, const char *fallback) {
   const char *name = getenv(env);
   if (!name || !name[0]) return fallback;
-  return IfaceNameValid(name) ? name : nullptr;
+  return IsInterfaceName(name) ? name : nullptr;
 }
 
 const char *LanPort() { return PortName("DEVCTRL_LAN_PORT", "eth0"); }
