@@ -1,60 +1,55 @@
-// CFileHandle: the interface command lines of the daemon. Every "ifconfig"
-// and "route" line is composed here, from values checked first, since each
-// one is run through the shell.
-#include <cstdio>
+// CFileHandle: the daemon's interface command lines, from the interface
+// operations, with a refused value logged.
+#include <cstddef>
 
 #include "file_handle.h"
-#include "ipv4_check.h"
+#include "net_ops.h"
 #include "vzlib.h"
 #include "vzlog.h"
 
 namespace {
 
-// Writes the line into buf; -1 with buf empty when it does not fit.
-int Compose(char *buf, int size, const char *format, const char *a, const char *b = "") {
-  if (!buf || size <= 0) return -1;
-  int n = snprintf(buf, static_cast<size_t>(size), format, a, b);
-  if (n < 0 || n >= size) {
-    buf[0] = '\0';
-    return -1;
-  }
-  return 0;
-}
-
-int Refuse(char *buf, int size, const char *what, const char *value) {
+int Refuse(const char *what, const char *value) {
   vz_log_err("%s, refuse command, bad %s <%s>.", "CFileHandle", what, value ? value : "(null)");
-  if (buf && size > 0) buf[0] = '\0';
   return -1;
 }
+
+// 0 for a composed line; a refused value is logged with its name.
+int Composed(NetOpResult result, const char *ifname, const char *value) {
+  switch (result) {
+    case kNetOk: return 0;
+    case kNetBadInterface: return Refuse("interface", ifname);
+    case kNetBadAddress: return Refuse("address", value);
+    case kNetBadNetmask: return Refuse("netmask", value);
+    case kNetBadGateway: return Refuse("gateway", value);
+    case kNetTooLong: break;
+  }
+  return -1;
+}
+
+size_t Size(int size) { return size > 0 ? static_cast<size_t>(size) : 0; }
 
 }  // namespace
 
 int CFileHandle::ComposeClearIpCommand(const char *ifname, char *buf, int size) {
-  if (!IsInterfaceName(ifname)) return Refuse(buf, size, "interface", ifname);
-  return Compose(buf, size, "ifconfig %s 0.0.0.1", ifname);
+  return Composed(NetClearAddress(ifname, buf, Size(size)), ifname, nullptr);
 }
 
 int CFileHandle::ComposeLinkCommand(const char *ifname, int up, char *buf, int size) {
-  if (!IsInterfaceName(ifname)) return Refuse(buf, size, "interface", ifname);
-  return Compose(buf, size, up ? "ifconfig %s up" : "ifconfig %s down", ifname);
+  return Composed(NetSetLink(ifname, up != 0, buf, Size(size)), ifname, nullptr);
 }
 
 int CFileHandle::ComposeAddressCommand(const char *ifname, const char *ip, char *buf, int size) {
-  if (!IsInterfaceName(ifname)) return Refuse(buf, size, "interface", ifname);
-  if (!IsDottedIpv4(ip)) return Refuse(buf, size, "address", ip);
-  return Compose(buf, size, "/sbin/ifconfig %s %s", ifname, ip);
+  return Composed(NetSetAddress(ifname, ip, buf, Size(size)), ifname, ip);
 }
 
 int CFileHandle::ComposeNetmaskCommand(const char *ifname, const char *mask, char *buf,
                                        int size) {
-  if (!IsInterfaceName(ifname)) return Refuse(buf, size, "interface", ifname);
-  if (!IsDottedIpv4(mask)) return Refuse(buf, size, "netmask", mask);
-  return Compose(buf, size, "/sbin/ifconfig %s netmask %s", ifname, mask);
+  return Composed(NetSetNetmask(ifname, mask, buf, Size(size)), ifname, mask);
 }
 
 int CFileHandle::ComposeDefaultRouteCommand(const char *gateway, char *buf, int size) {
-  if (!IsDottedIpv4(gateway)) return Refuse(buf, size, "gateway", gateway);
-  return Compose(buf, size, "route add default gw %s", gateway);
+  return Composed(NetAddDefaultRoute(gateway, nullptr, buf, Size(size)), nullptr, gateway);
 }
 
 int CFileHandle::ClearInterfaceIp(const char *ifname) {
@@ -73,9 +68,7 @@ int CFileHandle::SetInterfaceUp(const char *ifname, int up) {
 
 int CFileHandle::ComposeLinkLocalCommand(const char *ifname, const char *ip, char *buf,
                                          int size) {
-  if (!IsInterfaceName(ifname)) return Refuse(buf, size, "interface", ifname);
-  if (!IsDottedIpv4(ip)) return Refuse(buf, size, "address", ip);
-  return Compose(buf, size, "ifconfig %s %s netmask 255.255.0.0", ifname, ip);
+  return Composed(NetSetAddressWithMask(ifname, ip, "255.255.0.0", buf, Size(size)), ifname, ip);
 }
 
 int CFileHandle::SetLinkLocalIp(const char *ifname, const char *ip) {

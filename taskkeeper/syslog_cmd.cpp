@@ -8,6 +8,7 @@
 
 #include "cfg.h"
 #include "config_keys.h"
+#include "ipv4_check.h"
 #include "process_table.h"
 #include "vzlib.h"
 #include "vzlog.h"
@@ -29,11 +30,6 @@ bool IsPort(const char *text) {
   return port >= 1 && port <= 65535;
 }
 
-bool IsIpv4(const char *text) {
-  in_addr addr;
-  return inet_pton(AF_INET, text, &addr) == 1;
-}
-
 // Labels of letters, digits and '-', not starting or ending with '-'; a
 // name whose last label is all digits has to be an IPv4 address.
 bool IsHostName(const char *text) {
@@ -53,7 +49,7 @@ bool IsHostName(const char *text) {
     if (label[n] == '\0') break;
     label += n + 1;
   }
-  return !last_all_digits || IsIpv4(text);
+  return !last_all_digits || IsDottedIpv4(text);
 }
 
 bool IsBracketedIpv6(const char *text, size_t len) {
@@ -91,7 +87,7 @@ int IsValidSyslogServer(const char *server) {
     port = colon + 1;
     if (!IsPort(port)) return 0;
   }
-  return IsIpv4(host) || IsHostName(host) ? 1 : 0;
+  return IsDottedIpv4(host) || IsHostName(host) ? 1 : 0;
 }
 
 int IsRemoteSyslogEnabled(void) {

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "cfg.h"
 #include "config_keys.h"
 #include "daemon_path.h"
+#include "daemon_process.h"
 #include "frame_listener.h"
 #include "ipc.h"
 #include "lan_test.h"
@@ -26,8 +25,6 @@
 #include "require.h"
 #include "provagent_path.h"
 #include "temp_root.h"
-
-extern char **environ;
 
 namespace {
 
@@ -52,22 +49,6 @@ const std::vector<std::string> kNameOptions = {
     "--dhcp-option=200,custom-200",
     "--dhcp-option-force=120,sip.example.com,sip2.example.com"};
 
-pid_t Spawn(const std::string &path, const std::vector<std::string> &args) {
-  std::vector<char *> argv;
-  std::vector<std::string> words = args;
-  for (auto &word : words) argv.push_back(&word[0]);
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
 class DhcpOptionE2eTest : public LanE2eTest {
  protected:
   // br0 over eth0, the server on eth0's far end, the agent's stand-in and
@@ -80,12 +61,10 @@ class DhcpOptionE2eTest : public LanE2eTest {
         {"ip", "link", "set", "br0", "up"}};
     for (const auto &argv : bridge) REQUIRE(RunProgram(argv) == 0, "bridge: " + argv[3]);
     RETURN_IF_FAILED(lab->StartServer("10.77.0.50,10.77.0.60", kAddressOptions));
-    agent_ = Spawn(PROVAGENT_PATH, {"provagent"});
-    REQUIRE(agent_ > 0 && WaitFor([&] { return Logged("provagent: listening") == 1; }),
+    REQUIRE(agent_.Start({"provagent"}) && WaitFor([&] { return Logged("provagent: listening") == 1; }),
             "no provisioning agent");
     unsetenv("DEVCTRL_LAN_PORT");
-    daemon_ = Spawn(DaemonPath(), {"linkwarden", "-l", "7"});
-    REQUIRE(daemon_ > 0, "daemon not started");
+    REQUIRE(daemon_.Start({"linkwarden", "-l", "7"}), "daemon not started");
     return "";
   }
 
@@ -93,6 +72,15 @@ class DhcpOptionE2eTest : public LanE2eTest {
     int n = 0;
     for (const auto &line : root_.Lines("/var/log/messages")) n += line.find(text) != std::string::npos;
     return n;
+  }
+
+  bool LoggedAfterLastReady(const std::string &text) const {
+    bool after = false;
+    for (const auto &line : root_.Lines("/var/log/messages")) {
+      if (line.find(kReadyLine) != std::string::npos) after = false;
+      if (line.find(text) != std::string::npos) after = true;
+    }
+    return after;
   }
 
   // The daemon's answer to one request of the panel for option 120.
@@ -146,8 +134,9 @@ class DhcpOptionE2eTest : public LanE2eTest {
             "provisioning file <" + root_.Read(kUrl) + ">");
     REQUIRE(WaitFor([&] { return Logged(kReadyLine) == 3; }), "ready frames: " +
                                                                    std::to_string(Logged(kReadyLine)));
-    // The agent logs the file's lines after the last ready frame.
-    REQUIRE(WaitFor([&] { return Logged("provagent: /tmp/provagent_url: 200=custom-200") == 1; }),
+    // Each ready frame makes the agent log the file as it then reads it;
+    // after the last one it holds the custom line.
+    REQUIRE(WaitFor([&] { return LoggedAfterLastReady("provagent: /tmp/provagent_url: 200=custom-200"); }),
             "agent did not read it");
     RETURN_IF_FAILED(AskSipServers(&panel, 17, "10.77.0.5", "10.77.0.6"));
 
@@ -169,15 +158,16 @@ class DhcpOptionE2eTest : public LanE2eTest {
     return AskSipServers(&panel, 18, "sip.example.com", "sip2.example.com");
   }
 
-  pid_t daemon_ = -1;  // both started and stopped inside the sandbox
-  pid_t agent_ = -1;
+  // Both started and stopped inside the sandbox.
+  DaemonProcess daemon_{DaemonPath()};
+  DaemonProcess agent_{PROVAGENT_PATH};
 };
 
 TEST_F(DhcpOptionE2eTest, OptionsReachTheFileTheAgentAndThePanel) {
   std::string failure = RunInSandbox([&]() -> std::string {
     std::string result = Run();
-    Stop(daemon_);
-    Stop(agent_);
+    daemon_.Stop();
+    agent_.Stop();
     return result;
   });
   EXPECT_EQ(failure, "") << "dnsmasq log:\n"

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "cfg_text.h"
 #include "config_keys.h"
 #include "daemon_path.h"
+#include "daemon_process.h"
 #include "e2e_steps.h"
 #include "ipc.h"
 #include "lan_test.h"
@@ -31,8 +31,6 @@
 #include "require.h"
 #include "status_listener.h"
 #include "temp_root.h"
-
-extern char **environ;
 
 namespace {
 
@@ -91,10 +89,7 @@ class Device {
       : root_(root), lab_(root.Host("/lab"), kLanPort, kPeerEnd) {}
   ~Device() {
     listener_.reset();
-    if (daemon_ > 0) {
-      kill(daemon_, SIGKILL);
-      waitpid(daemon_, nullptr, 0);
-    }
+    daemon_.Stop();
   }
   Device(const Device &) = delete;
   Device &operator=(const Device &) = delete;
@@ -219,20 +214,16 @@ class Device {
 
  private:
   std::string StartDaemon() {
-    std::string path = DaemonPath();
-    REQUIRE(access(path.c_str(), X_OK) == 0, "no daemon at " + path);
+    REQUIRE(access(daemon_.path().c_str(), X_OK) == 0, "no daemon at " + daemon_.path());
     unsetenv("DEVCTRL_LAN_PORT");  // the LAN port is eth0 by default
-    char arg0[] = "linkwarden", opt[] = "-l", level[] = "7";
-    char *argv[] = {arg0, opt, level, nullptr};
-    REQUIRE(posix_spawn(&daemon_, path.c_str(), nullptr, nullptr, argv, environ) == 0,
-            "daemon not started");
+    REQUIRE(daemon_.Start({"linkwarden", "-l", "7"}), "daemon not started");
     return "";
   }
 
   const TempRoot &root_;
   DhcpLab lab_;
   std::unique_ptr<StatusListener> listener_;
-  pid_t daemon_ = -1;
+  DaemonProcess daemon_{DaemonPath()};
 };
 
 class LinkwardenE2eTest : public LanE2eTest {

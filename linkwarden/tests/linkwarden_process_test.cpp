@@ -17,7 +17,7 @@
 #include "cfg.h"
 #include "config_keys.h"
 #include "daemon_path.h"
-#include "daemon_process.h"
+#include "offline_daemon.h"
 #include "proc_text.h"
 #include "ipc.h"
 #include "linkwarden_msg.h"
@@ -64,7 +64,7 @@ class LinkwardenProcessTest : public ::testing::Test {
   bool Logged(const std::string &text) const { return Log().find(text) != std::string::npos; }
 
   TempRoot root_;
-  DaemonProcess daemon_;  // after root_: it needs DEVICE_ROOT
+  OfflineDaemon daemon_;  // after root_: it needs DEVICE_ROOT
   pid_t pid_ = -1;
 };
 

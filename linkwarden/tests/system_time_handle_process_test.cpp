@@ -9,7 +9,7 @@
 
 #include "cfg.h"
 #include "config_keys.h"
-#include "daemon_process.h"
+#include "offline_daemon.h"
 #include "ipc.h"
 #include "linkwarden_msg.h"
 #include "status_listener.h"
@@ -24,7 +24,7 @@ class ClockProcessTest : public ::testing::Test {
   std::string Log() const { return root_.Read("/var/log/messages"); }
 
   TempRoot root_;
-  DaemonProcess daemon_;
+  OfflineDaemon daemon_;
 };
 
 TEST_F(ClockProcessTest, ClockIsSetFromTheRtcAtStart) {

@@ -6,12 +6,10 @@
 // caught on their sockets.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,6 +23,7 @@
 #include "cfg_text.h"
 #include "config_keys.h"
 #include "daemon_path.h"
+#include "daemon_process.h"
 #include "e2e_steps.h"
 #include "frame_listener.h"
 #include "ipc.h"
@@ -34,8 +33,6 @@
 #include "temp_root.h"
 #include "wifi_agent_path.h"
 #include "wpa_records.h"
-
-extern char **environ;
 
 namespace {
 
@@ -59,12 +56,7 @@ class WifiDevice {
         lan_(root.Host("/lan"), "eth0", "lanpeer"),
         ap_(root.Host("/ap"), "wlan0", "appeer", "10.88.0.1/24"),
         pc_(root.Host("/pc"), "eth1", "pcpeer", "") {}
-  ~WifiDevice() {
-    if (daemon_ > 0) {
-      kill(daemon_, SIGKILL);
-      waitpid(daemon_, nullptr, 0);
-    }
-  }
+  ~WifiDevice() { daemon_.Stop(); }
   WifiDevice(const WifiDevice &) = delete;
   WifiDevice &operator=(const WifiDevice &) = delete;
 
@@ -85,10 +77,7 @@ class WifiDevice {
     ipc_register(IPC_ID_PANELAPP);
     setenv("DEVCTRL_PC_PORT", "eth1", 1);
     unsetenv("DEVCTRL_LAN_PORT");
-    std::string path = DaemonPath();
-    char arg0[] = "linkwarden", opt[] = "-l", level[] = "7";
-    char *argv[] = {arg0, opt, level, nullptr};
-    REQUIRE(posix_spawn(&daemon_, path.c_str(), nullptr, nullptr, argv, environ) == 0, "daemon not started");
+    REQUIRE(daemon_.Start({"linkwarden", "-l", "7"}), "daemon not started");
     return "";
   }
 
@@ -150,7 +139,7 @@ class WifiDevice {
 
   std::string AgentLog() const { return root_.Read("/var/log/wifi_agent"); }
   std::string DaemonLog() const { return root_.Read("/var/log/messages"); }
-  bool DaemonRuns() { return daemon_ > 0 && waitpid(daemon_, nullptr, WNOHANG) == 0; }
+  bool DaemonRuns() { return daemon_.Runs(); }
   // The agent stand-in's pid from its log, -1 when it never started.
   pid_t AgentPid() const {
     std::smatch m;
@@ -183,7 +172,7 @@ class WifiDevice {
   const TempRoot &root_;
   DhcpLab lan_, ap_, pc_;
   std::unique_ptr<FrameListener> panel_, peer_;
-  pid_t daemon_ = -1;
+  DaemonProcess daemon_{DaemonPath()};
 };
 
 bool Gone(pid_t pid) {
@@ -219,6 +208,14 @@ class WifiE2eTest : public ::testing::Test {
     return text.size() > 12000 ? text.substr(text.size() - 12000) : text;
   }
   static void SetNet(int key, int value) { cfg_set_int(CONFIG_SECTION_NETWORK, key, value); }
+  // The router script's lines in the command journal, in the daemon's order.
+  std::vector<std::string> ScriptRuns() const {
+    std::vector<std::string> runs;
+    for (const std::string &line : root_.Lines("/var/log/commands")) {
+      if (line.find("wifi_nat.sh") != std::string::npos) runs.push_back(line);
+    }
+    return runs;
+  }
 
   TempRoot root_;
 };
@@ -338,7 +335,18 @@ TEST_F(WifiE2eTest, RouterModeServesThePcPortUntilStopped) {
     REQUIRE(Matches(lease, R"(10\.0\.0\.\d+\n)"), "PC lease <" + lease + ">");
 
     ipc_send(IPC_ID_LINKWARDEN, MSG_P2N_STOP_DHCP_SERVER, 0, 0, nullptr, 0);
-    REQUIRE(WaitFor([&] { return root_.Read("/var/log/wifi_nat").find("stop\nstart\nstop\n") != std::string::npos; }, kWaitMs),
+    // The daemon starts the scripts in the background in this order; the
+    // first stop and the start may log theirs in either.
+    const std::vector<std::string> runs = {"/app/scripts/wifi_nat.sh stop&", "/app/scripts/wifi_nat.sh start&",
+                                           "/app/scripts/wifi_nat.sh stop&"};
+    REQUIRE(WaitFor([&] { return ScriptRuns() == runs; }, kWaitMs),
+            "router scripts run: " + ::testing::PrintToString(ScriptRuns()));
+    REQUIRE(WaitFor(
+                [&] {
+                  std::vector<std::string> log = root_.Lines("/var/log/wifi_nat");
+                  return log.size() == 3 && std::count(log.begin(), log.end(), "start") == 1 && log.back() == "stop";
+                },
+                kWaitMs),
             "router script not stopped: " + root_.Read("/var/log/wifi_nat"));
     REQUIRE(WaitFor([&] { return !std::ifstream(root_.Host("/var/run/wifi_nat/dnsmasq.pid")).good(); }, kWaitMs),
             "router DHCP server still runs");

@@ -9,6 +9,8 @@
 #include "command_runner.h"
 #include "device_root.h"
 #include "iface_query.h"
+#include "ipv4_check.h"
+#include "net_ops.h"
 #include "resolv_conf.h"
 #include "route_table.h"
 
@@ -20,7 +22,7 @@ constexpr int kResetTimeoutMs = 5000;
 const char *PortName(const char *env, const char *fallback) {
   const char *name = getenv(env);
   if (!name || !name[0]) return fallback;
-  return IfaceNameValid(name) ? name : nullptr;
+  return IsInterfaceName(name) ? name : nullptr;
 }
 
 const char *LanPort() { return PortName("DEVCTRL_LAN_PORT", "eth0"); }
@@ -73,8 +75,10 @@ int devctrl_ethernet_pc_port_reset(void) {
   const char *port = PcPort();
   if (!port) return -1;
   char down[64], up[64];
-  snprintf(down, sizeof down, "ifconfig %s down", port);
-  snprintf(up, sizeof up, "ifconfig %s up", port);
+  if (NetSetLink(port, false, down, sizeof down) != kNetOk ||
+      NetSetLink(port, true, up, sizeof up) != kNetOk) {
+    return -1;
+  }
   int r_down = cmd_run(down, kResetTimeoutMs, 0);
   int r_up = cmd_run(up, kResetTimeoutMs, 0);  // bring it back even after a failed down
   return r_down == 0 && r_up == 0 ? 0 : -1;

@@ -31,19 +31,6 @@ bool Ipv4Request(const char *name, unsigned long request, in_addr *out) {
 
 }  // namespace
 
-bool IfaceNameValid(const char *name) {
-  if (!name) return false;
-  size_t len = strlen(name);
-  if (len == 0 || len >= IFNAMSIZ) return false;
-  for (size_t i = 0; i < len; i++) {
-    char c = name[i];
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '.' || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 bool IfaceFlags(const char *name, int *flags) {
   ifreq ifr;
   if (!Request(name, SIOCGIFFLAGS, &ifr)) return false;

@@ -5,9 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// 1..15 characters of letters, digits, '.', '_' and '-': safe in a command line.
-bool IfaceNameValid(const char *name);
-
 // The interface's flags (IFF_*); false when it does not exist.
 bool IfaceFlags(const char *name, int *flags);
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "ipv4_text.h"
+#include "ipv4_check.h"
 
 namespace {
 

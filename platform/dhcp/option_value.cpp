@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <sstream>
 
-#include "ipv4_text.h"
+#include "ipv4_check.h"
 
 namespace {
 

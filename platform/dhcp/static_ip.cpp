@@ -1,7 +1,6 @@
 // static_ip_start: a fixed address, netmask, default gateway and DNS servers
 // for an interface, through the command runner and resolv.conf.
 #include <arpa/inet.h>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "dhcp_engine.h"
 #include "ifname_check.h"
 #include "ipv4_text.h"
+#include "net_ops.h"
 #include "resolv_writer.h"
 
 namespace {
@@ -34,20 +34,19 @@ Address Optional(uint32_t value) {
   return address;
 }
 
-int Run(const char *format, const char *a, const char *b = "", const char *c = "") {
-  char line[kLineSize];
-  int n = snprintf(line, sizeof line, format, a, b, c);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof line) return -1;
-  return cmd_run(line, kCommandTimeoutMs, kCommandRetries);
+// Runs a composed line; -1 for a refused one.
+int Run(NetOpResult composed, const char *line) {
+  return composed == kNetOk ? cmd_run(line, kCommandTimeoutMs, kCommandRetries) : -1;
 }
 
 // Default routes left on the interface (e.g. by an earlier lease) go first,
 // so that the new gateway is the only one.
 bool SetDefaultRoute(const std::string &ifname, const char *gateway) {
+  char line[kLineSize];
   for (int i = 0; i < kMaxOldDefaultRoutes; i++) {
-    if (Run("route del default dev %s", ifname.c_str()) != 0) break;
+    if (Run(NetDeleteDefaultRoute(ifname.c_str(), line, sizeof line), line) != 0) break;
   }
-  return Run("route add default gw %s dev %s", gateway, ifname.c_str()) == 0;
+  return Run(NetAddDefaultRoute(gateway, ifname.c_str(), line, sizeof line), line) == 0;
 }
 
 bool SetDns(const Address &dns1, const Address &dns2) {
@@ -68,7 +67,9 @@ extern "C" int static_ip_start(const char *ifname, int size, uint32_t ip, uint32
       !IsContiguousMask(mask)) {
     return -1;
   }
-  if (Run("/sbin/ifconfig %s %s netmask %s up", name.c_str(), address.text, netmask.text) != 0) {
+  char line[kLineSize];
+  if (Run(NetSetAddressWithMaskUp(name.c_str(), address.text, netmask.text, line, sizeof line),
+          line) != 0) {
     return -1;
   }
   Address route = Optional(gateway);

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command_runner.h"
+#include "device_root.h"
 #include "ipc_address.h"
 #include "ipc_state.h"
 #include "unique_fd.h"
@@ -24,7 +24,7 @@ int Bind(int fd, const sockaddr_un &addr) {
 // Binds, creating the socket folder once when the first bind fails.
 int BindWithFolder(int fd, const sockaddr_un &addr) {
   if (Bind(fd, addr) == 0) return 0;
-  cmd_run("mkdir -p /var/ipc/", 0, 0);
+  devroot_make_parents(DevicePath("/var/ipc/"));
   return Bind(fd, addr);
 }
 

@@ -12,6 +12,7 @@
 #include "cfg.h"
 #include "child_process.h"
 #include "config_keys.h"
+#include "daemon_process.h"
 #include "signals.h"
 #include "standins.h"
 #include "temp_root.h"
@@ -26,26 +27,16 @@ class TaskkeeperProcessTest : public ::testing::Test {
     root_.ScriptCommand("killall syslogd", 0);
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    daemon_.Stop();
     KillStandins(root_);
   }
 
   // The program in an IPC namespace of its own: its watchdog touches the
   // machine-wide semaphores of the watched range.
   void Start(const std::vector<std::string> &args = {}) {
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      if (unshare(CLONE_NEWIPC) != 0) _exit(126);
-      std::vector<char *> argv = {const_cast<char *>("taskkeeper")};
-      for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(TASKKEEPER_BIN, argv.data());
-      _exit(127);
-    }
+    std::vector<std::string> argv = {"taskkeeper"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_TRUE(daemon_.Start(argv, CLONE_NEWIPC));
     ASSERT_TRUE(WaitFor([&] { return Count("Init taskkeeper") > inits_; })) << Log();
     inits_++;
   }
@@ -55,20 +46,15 @@ class TaskkeeperProcessTest : public ::testing::Test {
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) n++;
     return n;
   }
-  int Wait() {
-    int status = -1;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-  bool Alive() const { return kill(pid_, 0) == 0; }
+  int Wait() { return daemon_.Wait(); }
+  bool Alive() { return daemon_.Runs(); }
 
   std::vector<std::string> Starts() const { return JournalStarts(root_); }
   std::string Log() const { return root_.Read("/var/log/messages"); }
   bool Logged(const std::string &text) const { return Log().find(text) != std::string::npos; }
 
   TempRoot root_;
-  pid_t pid_ = -1;
+  DaemonProcess daemon_{TASKKEEPER_BIN};
   int inits_ = 0;
 };
 
@@ -120,7 +106,7 @@ TEST_F(TaskkeeperProcessTest, TickZeroStartOrder) {
     EXPECT_TRUE(WaitFor([&] { return Starts().size() >= c.starts.size(); })) << ::testing::PrintToString(Starts());
     usleep(200 * 1000);  // nothing more follows before tick 1
     EXPECT_EQ(Starts(), c.starts);
-    kill(pid_, SIGTERM);
+    daemon_.Signal(SIGTERM);
     EXPECT_EQ(Wait(), 0);
     if (knx) KillAndReap(knx);
   }
@@ -132,12 +118,12 @@ TEST_F(TaskkeeperProcessTest, BannerUsr1GoesOnTermEndsWithZero) {
   EXPECT_TRUE(std::regex_search(Log(), banner)) << Log();
   EXPECT_TRUE(Logged("--taskkeeper-------STATUS_KEY_CHECK_FACTORY_STATUS=0--"));
 
-  kill(pid_, SIGUSR1);
+  daemon_.Signal(SIGUSR1);
   ASSERT_TRUE(WaitFor([&] { return Logged("Catch a signal SIGUSR1, thread id "); }));
   usleep(300 * 1000);
   EXPECT_TRUE(Alive());
 
-  kill(pid_, SIGTERM);
+  daemon_.Signal(SIGTERM);
   int status = Wait();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -165,7 +151,7 @@ constexpr int kFatalSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT};
 TEST_F(TaskkeeperProcessTest, FatalSignalsEndWithZero) {
   for (int sig : kFatalSignals) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    kill(pid_, sig);
+    daemon_.Signal(sig);
     int status = Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << sig << " status " << status;
   }

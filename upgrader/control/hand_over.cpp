@@ -1,17 +1,17 @@
 // The tool is started from an argument vector, never through a shell, so
-// that the ROM path stays one argument whatever it holds.
+// that the ROM path stays one argument whatever it holds, and holds no
+// descriptor of ours but stdin, stdout and stderr.
 #include "hand_over.h"
 
-#include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "child_spawn.h"
 #include "device_root.h"
 #include "rom_check.h"
 #include "upgrader_shm.h"
@@ -28,8 +28,12 @@ int StartDetached(const char *rom_arg) {
   char *argv[] = {argv0, rom_arg ? &rom[0] : nullptr, nullptr};
   std::string line = std::string(UPGRADER_TOOL_PATH) + (rom_arg ? " " + rom : "") + " &";
   devroot_append_line("/var/log/commands", line.c_str());
+  ChildSpawn spawn;
+  spawn.path = tool;
+  spawn.argv = argv;
+  spawn.envp = environ;
   pid_t pid;
-  return posix_spawn(&pid, tool, nullptr, nullptr, argv, environ) == 0 ? 0 : -1;
+  return SpawnChild(spawn, &pid);
 }
 
 }  // namespace

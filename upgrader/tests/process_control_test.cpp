@@ -2,6 +2,7 @@
 // record, the hand-over and the fatal signals.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -94,6 +95,26 @@ TEST_F(ProcessControlTest, HandOverOnlyToAToolOfAnotherVersionThatThisRunWrote) 
   EXPECT_FALSE(device_.Exists("/tmp/owned.rom"));
   device_.Remove(UPGRADER_TOOL_PATH);
   EXPECT_EQ(upgrader_tool_check("/app/bin/upgrader", rom), -1) << "no tool";
+}
+
+TEST_F(ProcessControlTest, HandedOverToolHoldsOnlyStdio) {
+  // Ours without close-on-exec, as a careless library would leave it; the
+  // script's own descriptor (the shell reads it) is no inherited one.
+  int leaked = open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 3);
+  std::string numbers;
+  for (int fd = 0; fd < 1024; fd++) {
+    if (fcntl(fd, F_GETFD) != -1) numbers += " " + std::to_string(fd);
+  }
+  const std::string record = "/var/log/tool_fds";
+  Script(UPGRADER_TOOL_PATH, "for n in" + numbers + "; do [ -e /proc/self/fd/$n ] && [ \"$(readlink /proc/$$/fd/$n)\" != \"$0\" ] && echo $n >> \"$DEVICE_ROOT" +
+                                 record + "\"; done; echo end >> \"$DEVICE_ROOT" + record + "\"");
+  g_upgrader_tool_version = 0x010A0011;
+  g_upgrader_tool_written = 1;
+  EXPECT_EQ(upgrader_tool_check("/app/bin/upgrader", nullptr), 0);
+  close(leaked);
+  ASSERT_TRUE(WaitFor([&] { return device_.Read(record).find("end") != std::string::npos; }));
+  EXPECT_EQ(device_.Read(record), "0\n1\n2\nend\n");
 }
 
 TEST_F(ProcessControlTest, AFatalSignalIsLoggedAndEndsWithStatusZero) {

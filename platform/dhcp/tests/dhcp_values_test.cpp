@@ -26,20 +26,6 @@ EventRecord Record(const std::string &event,
   return record;
 }
 
-TEST(Ipv4Text, AcceptsOnlyStrictDottedQuads) {
-  struct Case {
-    const char *text;
-    bool ok;
-  } cases[] = {{"10.0.0.1", true},      {"0.0.0.0", true},        {"255.255.255.255", true},
-               {"256.0.0.1", false},    {"1.2.3", false},         {"1.2.3.4.5", false},
-               {"01.2.3.4", false},     {" 1.2.3.4", false},      {"1.2.3.4 ", false},
-               {"1.2.3.4\n", false},    {"1.2.3.-4", false},      {"", false},
-               {"1..3.4", false},       {"1234.1.1.1", false},    {"1.2.3.4;reboot", false},
-               {"0x1.2.3.4", false}};
-  for (const auto &c : cases) EXPECT_EQ(IsDottedIpv4(c.text), c.ok) << c.text;
-  EXPECT_FALSE(IsDottedIpv4(nullptr));
-}
-
 TEST(Ipv4Text, FormatsNetworkOrderAndChecksMasks) {
   char out[16];
   ASSERT_TRUE(FormatIpv4(inet_addr("192.168.1.254"), out, sizeof out));

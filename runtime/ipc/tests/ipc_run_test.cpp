@@ -91,11 +91,11 @@ TEST_F(IpcRunTest, StaleSocketFileDoesNotPreventBinding) {
   EXPECT_TRUE(got_.WaitCount(1));
 }
 
-TEST_F(IpcRunTest, MissingSocketFolderIsCreatedThroughTheRunner) {
+TEST_F(IpcRunTest, MissingSocketFolderIsCreatedWithoutAShell) {
   ASSERT_EQ(rmdir(root_.Host("/var/ipc").c_str()), 0);
   ipc_register(4);
   ASSERT_EQ(ipc_run(Collector::Handle, &got_), 0);
-  EXPECT_NE(root_.Read("/var/log/commands").find("mkdir -p /var/ipc/"), std::string::npos);
+  EXPECT_EQ(root_.Read("/var/log/commands").find("mkdir"), std::string::npos);
   EXPECT_TRUE(Exists("/var/ipc/4"));
 }
 

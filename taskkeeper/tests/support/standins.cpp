@@ -138,11 +138,12 @@ void ResetMonitorState() {
 }
 
 pid_t SpawnStandin(const std::vector<std::string> &argv) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
+  // Built before the fork: the child of a threaded test must not allocate.
   std::vector<char *> args;
   for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
   args.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid != 0) return pid;
   execv(TK_STANDIN_PATH, args.data());
   _exit(127);
 }

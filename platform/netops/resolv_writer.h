@@ -1,6 +1,6 @@
 // Replaces the system's DNS server list (a resolv.conf file).
-#ifndef PLATFORM_DHCP_RESOLV_WRITER_H
-#define PLATFORM_DHCP_RESOLV_WRITER_H
+#ifndef PLATFORM_NETOPS_RESOLV_WRITER_H
+#define PLATFORM_NETOPS_RESOLV_WRITER_H
 
 #include <string>
 #include <vector>
