@@ -7,9 +7,9 @@
 
 #include "device_root.h"
 #include "format_cut.h"
+#include "log_buffers.h"
 #include "log_site_limit.h"
 #include "log_state.h"
-#include "log_text.h"
 
 VzLogState &vz_log_state() {
   static VzLogState state;
@@ -21,9 +21,8 @@ namespace {
 int KernelThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
 
 // Host builds keep a copy of each line for tests; a no-op on the device.
-void CaptureLine(int level, const char *text) {
+void CaptureLine(int level, const char *text, char (&line)[VZ_LOG_LINE_SIZE + 16]) {
   if (!devroot_get()) return;
-  char line[VZ_LOG_LINE_SIZE + 16];
   snprintf(line, sizeof line, "%d %s", level, text);
   devroot_append_line("/var/log/messages", line);
 }
@@ -45,28 +44,41 @@ bool Emits(int level, const char *fmt) {
   return vz_log_state().iLevel.load(std::memory_order_relaxed) >= level && fmt && fmt[0];
 }
 
+struct LineJob {
+  int iLevel;
+  const char *pFormat;
+  va_list args;
+};
+
 // Every output gets the same line: prefixed, expanded, escaped.
-void WriteLineV(int level, const char *fmt, va_list args) {
+void MakeLine(LogLineBuffers *buf, void *ctx) {
+  LineJob *job = static_cast<LineJob *>(ctx);
   const VzLogState &state = vz_log_state();
   char name[VZ_LOG_NAME_SIZE];
   LoadName(state, name);
-  char prefixed[VZ_LOG_LINE_SIZE];
-  int cut = snprintf(prefixed, sizeof prefixed, "%s pid%d,tid%d,l%d: %s", name,
-                     state.nPid.load(std::memory_order_relaxed), KernelThreadId(), level, fmt);
+  char *prefixed = buf->szPrefixed;
+  const int size = static_cast<int>(sizeof buf->szPrefixed);
+  int cut = snprintf(prefixed, size, "%s pid%d,tid%d,l%d: %s", name,
+                     state.nPid.load(std::memory_order_relaxed), KernelThreadId(), job->iLevel,
+                     job->pFormat);
   // A conversion cut in half would fail the whole expansion and lose the line.
-  if (cut >= static_cast<int>(sizeof prefixed)) {
-    prefixed[vz_log_format_cut(prefixed, sizeof prefixed - 1)] = '\0';
-  }
+  if (cut >= size) prefixed[vz_log_format_cut(prefixed, size - 1)] = '\0';
 
-  LogTextBuffers buf;
   size_t len = 0;
-  const char *text = format_log_text(&buf, prefixed, args, &len);
+  const char *text = format_log_text(&buf->text, prefixed, job->args, &len);
   if (!text) return;
 
   mac_channel_copy_line(text, static_cast<int>(len));
   // The text is already expanded; "%s" keeps syslog from expanding it again.
-  syslog(level, "%s", text);
-  CaptureLine(level, text);
+  syslog(job->iLevel, "%s", text);
+  CaptureLine(job->iLevel, text, buf->szCaptured);
+}
+
+void WriteLineV(int level, const char *fmt, va_list args) {
+  LineJob job{level, fmt, {}};
+  va_copy(job.args, args);
+  with_log_buffers(MakeLine, &job);
+  va_end(job.args);
 }
 
 void WriteLine(int level, const char *fmt, ...) {

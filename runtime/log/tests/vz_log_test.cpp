@@ -189,6 +189,43 @@ TEST_F(VzLogTest, InitWhileAnotherThreadLogs) {
   }
 }
 
+// Lines are made in buffers the threads share: each line must still come
+// out whole and as its own thread wrote it.
+TEST_F(VzLogTest, ThreadsLoggingAtOnceEachKeepTheirWholeLine) {
+  ASSERT_EQ(vz_log_init("crowd", 6), 0);
+  constexpr int kThreads = 6;
+  constexpr int kLinesEach = 18;  // a call site for each thread: under the limit
+  std::vector<int> tids(kThreads);
+  std::atomic<int> waiting{kThreads};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++) {
+    threads.emplace_back([&tids, &waiting, t] {
+      tids[static_cast<size_t>(t)] = Tid();
+      waiting--;
+      while (waiting.load() > 0) std::this_thread::yield();
+      const std::string format = "%d %s\t";
+      const std::string text(3000, static_cast<char>('a' + t));
+      for (int i = 0; i < kLinesEach; i++) WriteV(6, format.c_str(), i, text.c_str());
+    });
+  }
+  for (auto &thread : threads) thread.join();
+
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLinesEach));
+  std::vector<int> next(kThreads, 0);
+  for (const std::string &line : lines) {
+    size_t tid_at = line.find(",tid");
+    ASSERT_NE(tid_at, std::string::npos) << line;
+    int tid = std::stoi(line.substr(tid_at + 4));
+    int t = 0;
+    while (t < kThreads && tids[static_cast<size_t>(t)] != tid) t++;
+    ASSERT_LT(t, kThreads) << line;
+    int i = next[static_cast<size_t>(t)]++;
+    EXPECT_EQ(line, "6 " + Prefix("crowd", 6, getpid(), tid) + std::to_string(i) + " " +
+                        std::string(3000, static_cast<char>('a' + t)) + "\\t");
+  }
+}
+
 TEST_F(VzLogTest, BeforeInitOnlyEmergencyEmitsWithEmptyNameAndPidZero) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
