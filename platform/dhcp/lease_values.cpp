@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 
 #include "ipv4_check.h"
+#include "word_list.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ std::string Address(const std::string *text) {
 // The first two well-formed addresses of a space-separated list.
 void TwoAddresses(const std::string *list, std::string *first, std::string *second) {
   if (!list) return;
-  std::istringstream in(*list);
-  for (std::string word; in >> word;) {
+  for (const std::string &word : SplitWords(*list)) {
     if (!IsDottedIpv4(word.c_str())) continue;
     if (first->empty()) {
       *first = word;

@@ -1,9 +1,9 @@
 #include "option_value.h"
 
 #include <arpa/inet.h>
-#include <sstream>
 
 #include "ipv4_check.h"
+#include "word_list.h"
 
 namespace {
 
@@ -14,13 +14,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-std::vector<std::string> Words(const std::string &list) {
-  std::istringstream in(list);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
 }
 
 // One name as length-prefixed labels and a closing zero.
@@ -63,7 +56,7 @@ bool TextOption(const std::string &text, OptionBytes *out) {
 
 bool EncodeSipServers(const std::string &list, OptionBytes *out) {
   out->clear();
-  std::vector<std::string> words = Words(list);
+  std::vector<std::string> words = SplitWords(list);
   if (words.empty()) return false;
   bool all_addresses = true;
   for (const auto &word : words) all_addresses = all_addresses && IsDottedIpv4(word.c_str());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "event_record.h"
 #include "ifname_check.h"
@@ -10,6 +11,7 @@
 #include "lease_tracker.h"
 #include "lease_values.h"
 #include "option_value.h"
+#include "word_list.h"
 
 namespace {
 
@@ -127,6 +129,22 @@ TEST(OptionValue, RebuildsBytesFromExportedTexts) {
   EXPECT_FALSE(EncodeSipServers("", &out));
   EXPECT_FALSE(EncodeSipServers("bad..name", &out));
   EXPECT_FALSE(EncodeSipServers(std::string(64, 'x') + ".example", &out));  // label too long
+}
+
+TEST(WordList, SplitsAtEverySpaceCharacterAndDropsEmptyWords) {
+  struct Case {
+    const char *text;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" \t\n\v\f\r", {}},
+      {"one", {"one"}},
+      {"  10.0.0.1   10.0.0.2 ", {"10.0.0.1", "10.0.0.2"}},
+      {"a\tb\nc\vd\fe\rf", {"a", "b", "c", "d", "e", "f"}},
+      {"x;y,z", {"x;y,z"}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(SplitWords(c.text), c.words) << c.text;
 }
 
 TEST(LeaseValues, ChecksAddressesAndCollectsOptions) {
