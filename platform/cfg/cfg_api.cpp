@@ -108,16 +108,16 @@ int cfg_get_dst_info_by_timezone(const char *name, DstInfo *out) {
 
 int cfg_write_ini_file(const char *section, const char *key, const char *value, const char *path) {
   if (!path || !path[0] || !cfg::IniTextsValid(section, key, value)) return -1;
-  DevicePath file(path);
-  if (!file.c_str()[0]) return -1;
+  const std::string file = cfg::HostPath(path);
+  if (file.empty()) return -1;
   std::lock_guard<std::mutex> guard(IniMutex());
-  cfg::FileLock lock(DevicePath("/tmp/cfg/ini.lock"));
+  cfg::FileLock lock(cfg::HostPath("/tmp/cfg/ini.lock").c_str());
   if (!lock.ok()) return -1;
   std::string text;
-  if (!cfg::ReadFile(file, &text) && errno != ENOENT) return -1;
+  if (!cfg::ReadFile(file.c_str(), &text) && errno != ENOENT) return -1;
   cfg::ReplaceOptions opts;
   opts.durable = true;
-  return cfg::ReplaceFile(file, cfg::SetIniValue(text, section, key, value), opts);
+  return cfg::ReplaceFile(file.c_str(), cfg::SetIniValue(text, section, key, value), opts);
 }
 
 }  // extern "C"

@@ -63,6 +63,10 @@ FileStamp FileStamp::Of(const struct stat &st) {
   return s;
 }
 
+__attribute__((noinline)) std::string HostPath(const char *device_path) {
+  return DevicePath(device_path).c_str();
+}
+
 bool ReadAll(int fd, std::string *out) {
   out->clear();
   char buf[8192];
@@ -82,8 +86,9 @@ bool ReadFile(const char *path, std::string *out) {
 
 int ReplaceFile(const char *path, const std::string &data, const ReplaceOptions &opts,
                 FileStamp *stamp) {
-  char tmp[PATH_MAX];
-  if (snprintf(tmp, sizeof tmp, "%s.tmp", path) >= static_cast<int>(sizeof tmp)) return -1;
+  const std::string tmp_path = std::string(path) + ".tmp";
+  if (tmp_path.size() >= PATH_MAX) return -1;
+  const char *tmp = tmp_path.c_str();
   UniqueFd fd(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!fd.ok() && errno == ENOENT && devroot_make_parents(tmp) == 0) {
     fd.reset(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));

@@ -25,6 +25,10 @@ struct FileStamp {
   bool operator!=(const FileStamp &o) const { return !(*this == o); }
 };
 
+// A device path as this machine sees it (empty when it does not fit). Made
+// in a frame of its own, so that the callers' stacks stay small.
+std::string HostPath(const char *device_path);
+
 // Reads the whole file behind fd; false on a read error.
 bool ReadAll(int fd, std::string *out);
 

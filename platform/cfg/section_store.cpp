@@ -25,7 +25,7 @@ std::string SectionPath(Layer layer, int section) {
                        : layer == Layer::kLock ? "/tmp/cfg/%d.lock"
                                                : "/tmp/cfg/%d";
   snprintf(device_path, sizeof device_path, format, section);
-  return DevicePath(device_path).c_str();
+  return HostPath(device_path);
 }
 
 // One section as last read, valid while its file shows the same stamp.

@@ -103,9 +103,9 @@ struct Scripted {
   std::string output;
 };
 
-// Finds the scripted result of a line, when the device root has one.
-bool FindScripted(const char *line, Scripted *result) {
-  if (!devroot_get()) return false;
+// Finds the scripted result of a line in the device root's script. Its
+// buffers stay off the stack of a caller without a device root.
+__attribute__((noinline)) bool FindScriptedUnderRoot(const char *line, Scripted *result) {
   DevicePath path("/seam/command_results");
   FILE *f = fopen(path, "re");
   if (!f) return false;
@@ -132,7 +132,7 @@ enum class Disposition { kRun, kScripted, kRefused };
 
 Disposition Decide(const char *line, Scripted *scripted) {
   devroot_append_line("/var/log/commands", line);
-  if (FindScripted(line, scripted)) return Disposition::kScripted;
+  if (devroot_get() && FindScriptedUnderRoot(line, scripted)) return Disposition::kScripted;
 #ifdef DEVICE_SEAM
   if (!InSandbox() && ChangesHost(line)) {
     devroot_append_line("/var/log/commands.refused", line);
@@ -264,12 +264,10 @@ int cmd_map_line(const char *line, char *out, size_t size) {
       if (len >= sizeof path) return -1;
       memcpy(path, start, len);
       path[len] = '\0';
-      char mapped[PATH_MAX];
-      if (devroot_path(path, mapped, sizeof mapped) != 0) return -1;
-      size_t mlen = strlen(mapped);
-      if (o + mlen >= size) return -1;
-      memcpy(out + o, mapped, mlen);
-      o += mlen;
+      // Mapped straight into out, as long as a path may be.
+      size_t room = size - o < PATH_MAX ? size - o : PATH_MAX;
+      if (devroot_path(path, out + o, room) != 0) return -1;
+      o += strlen(out + o);
       continue;
     }
     if (o + 1 >= size) return -1;
