@@ -6,9 +6,7 @@
 // escaping.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,6 +18,7 @@
 #include "cfg.h"
 #include "config_keys.h"
 #include "daemon_path.h"
+#include "daemon_process.h"
 #include "lan_test.h"
 #include "netns_lab.h"
 #include "require.h"
@@ -41,13 +40,6 @@ std::string Hex(const std::string &bytes) {
 
 class LogForgeryE2eTest : public LanE2eTest {
  protected:
-  ~LogForgeryE2eTest() override {
-    if (daemon_ > 0) {
-      kill(daemon_, SIGKILL);
-      waitpid(daemon_, nullptr, 0);
-    }
-  }
-
   // br0 over eth0, its far end in a peer namespace.
   std::string Bridge(DhcpLab *lan) {
     RETURN_IF_FAILED(lan->Setup());
@@ -59,13 +51,7 @@ class LogForgeryE2eTest : public LanE2eTest {
 
   std::string StartDaemon() {
     unsetenv("DEVCTRL_LAN_PORT");
-    std::string path = DaemonPath();
-    daemon_ = fork();
-    if (daemon_ == 0) {
-      execl(path.c_str(), "linkwarden", "-l", "7", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    REQUIRE(daemon_ > 0, "daemon not started");
+    REQUIRE(daemon_.Start({"linkwarden", "-l", "7"}), "daemon not started");
     return "";
   }
 
@@ -86,7 +72,7 @@ class LogForgeryE2eTest : public LanE2eTest {
     return "";
   }
 
-  pid_t daemon_ = -1;
+  DaemonProcess daemon_{DaemonPath()};
 };
 
 TEST_F(LogForgeryE2eTest, SsidWithLineBreaksStaysInsideItsLine) {

@@ -6,19 +6,55 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
+#include "child_spawn.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr const char *kUnshareProgram = "/usr/bin/unshare";
+
+// unshare(1)'s options for the CLONE_NEW* flags; false for any other flag.
+bool UnshareOptions(int flags, std::vector<std::string> *out) {
+  const std::pair<int, const char *> kOptions[] = {{CLONE_NEWIPC, "--ipc"},
+                                                   {CLONE_NEWNET, "--net"},
+                                                   {CLONE_NEWNS, "--mount"},
+                                                   {CLONE_NEWPID, "--pid"},
+                                                   {CLONE_NEWUTS, "--uts"}};
+  for (const auto &option : kOptions) {
+    if (flags & option.first) out->push_back(option.second);
+    flags &= ~option.first;
+  }
+  return flags == 0;
+}
+
+}  // namespace
+
+// Namespaces come from unshare(1), which execs the daemon in its place, so
+// the pid stays the daemon's and the start goes through the seam's spawner.
 bool DaemonProcess::Start(const std::vector<std::string> &args, int unshare_flags) {
   if (pid_ > 0 || args.empty() || access(path_.c_str(), X_OK) != 0) return false;
-  std::vector<char *> argv;
-  for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
-  argv.push_back(nullptr);
-  // Only async-signal-safe calls between fork and exec: the test has threads.
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    if (unshare_flags && unshare(unshare_flags) != 0) _exit(126);
-    execv(path_.c_str(), argv.data());
-    _exit(127);
+  std::vector<std::string> words;
+  if (unshare_flags) {
+    words.push_back("unshare");
+    if (!UnshareOptions(unshare_flags, &words)) return false;
+    words.push_back("--");
+    words.push_back(path_);
+    words.insert(words.end(), args.begin() + 1, args.end());
+  } else {
+    words = args;
   }
+  std::vector<char *> argv;
+  for (std::string &word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+  ChildSpawn spawn;
+  spawn.path = unshare_flags ? kUnshareProgram : path_.c_str();
+  spawn.argv = argv.data();
+  spawn.envp = environ;
+  pid_t pid = -1;
+  if (SpawnChild(spawn, &pid) != 0) return false;
   pid_ = pid;
   status_ = -1;
   return true;

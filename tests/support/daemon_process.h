@@ -18,7 +18,8 @@ class DaemonProcess {
   DaemonProcess &operator=(const DaemonProcess &) = delete;
 
   // args[0] is the program's name; unshare_flags (CLONE_NEW*) give the child
-  // namespaces of its own before the exec. false when the file is no
+  // namespaces of its own (through unshare(1), whose exec leaves the daemon
+  // the path as its name). false when the file is no
   // program, it already runs, or the start failed.
   bool Start(const std::vector<std::string> &args, int unshare_flags = 0);
   // True until it ended (an ended child is reaped here).

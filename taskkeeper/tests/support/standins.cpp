@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "alarms.h"
+#include "child_spawn.h"
 #include "proc_text.h"
 #include "process_table.h"
 #include "vzlib.h"
@@ -138,12 +139,13 @@ void ResetMonitorState() {
 }
 
 pid_t SpawnStandin(const std::vector<std::string> &argv) {
-  // Built before the fork: the child of a threaded test must not allocate.
   std::vector<char *> args;
   for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
   args.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  execv(TK_STANDIN_PATH, args.data());
-  _exit(127);
+  ChildSpawn spawn;
+  spawn.path = TK_STANDIN_PATH;
+  spawn.argv = args.data();
+  spawn.envp = environ;
+  pid_t pid = -1;
+  return SpawnChild(spawn, &pid) == 0 ? pid : -1;
 }
