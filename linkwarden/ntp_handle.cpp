@@ -164,8 +164,10 @@ int CNtpHandle::SyncNtpTime() {
   TimeSample r;
   memset(&r, 0, sizeof r);
   Heartbeat(290);
-  // A DNS server learned since the last cycle is used.
-  res_close();
+  // A DNS server learned since the last cycle is used. res_nclose on the
+  // thread's own resolver state is what res_close does, but in the C
+  // library itself, so no resolver library is loaded for it.
+  res_nclose(&_res);
   res_init();
   const tv timeout = {1, 0};
   for (int attempt = 0;; attempt++) {

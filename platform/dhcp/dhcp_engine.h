@@ -13,7 +13,7 @@
  * NUL-terminated and writable; it stays valid only during the call.
  *
  * The DHCP client is BusyBox udhcpc, run as a child with the engine's event
- * helper "dhcp_event" (installed beside this library) as its script. Host
+ * helper "dhcp_event" (at the path the build gave it) as its script. Host
  * builds start it only inside a sandbox (DEVICE_SANDBOX=1), as the command
  * runner does for programs that change the machine.
  */

@@ -9,8 +9,8 @@
  * keeps the same virtual clock in /var/lib/clock and /var/log/clock of the
  * sandbox's own root. A host build with neither refuses to set the clock, so
  * the host's own clock is never changed. */
-#ifndef PLATFORM_CLOCK_CLOCK_H
-#define PLATFORM_CLOCK_CLOCK_H
+#ifndef PLATFORM_SEAM_CLOCK_H
+#define PLATFORM_SEAM_CLOCK_H
 
 #include <sys/time.h>
 
