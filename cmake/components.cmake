@@ -36,3 +36,30 @@ function(panel_shared_library name)
   target_include_directories(${name}_internal PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name}_internal PUBLIC ${SL_PUBLIC} ${SL_PRIVATE})
 endfunction()
+
+# panel_frame_limit(BYTES DIRS...): the product targets made in each folder
+# (not its subfolders, nor the fuzzers and benchmarks beside them) fail to
+# build with a function whose stack frame is larger than BYTES: a thread's
+# stack pages stay resident once touched, so big locals cost every thread.
+# Sanitized and unoptimised builds lay frames out otherwise and are left out.
+function(panel_frame_limit bytes)
+  if(SANITIZE OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  foreach(dir ${ARGN})
+    set(path ${CMAKE_SOURCE_DIR}/${dir})
+    get_filename_component(parent ${path} DIRECTORY)
+    get_property(added DIRECTORY ${parent} PROPERTY SUBDIRECTORIES)
+    if(NOT path IN_LIST added)
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${path} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY" OR target MATCHES "_(fuzzer|bench)$")
+        continue()
+      endif()
+      target_compile_options(${target} PRIVATE -Wframe-larger-than=${bytes})
+    endforeach()
+  endforeach()
+endfunction()

@@ -1,6 +1,8 @@
 // CDhcpHandle::get_ip_callback_ex: puts a lease on the interface and into
 // the status keys.
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "apipa_handle.h"
 #include "cfg.h"
@@ -132,8 +134,10 @@ void CDhcpHandle::get_ip_callback_ex(const char *ip, const char *mask, const cha
   }
   vz_log_debug("%s, IP: %s", kFunc, address);
 
-  LeaseCommands cmds;
-  BuildCommands(address, mask_text, gateway_text, &cmds);
+  // The commands are kept off the stack of the thread that hears the lease.
+  std::unique_ptr<LeaseCommands> cmds(new (std::nothrow) LeaseCommands);
+  if (!cmds) return;
+  BuildCommands(address, mask_text, gateway_text, cmds.get());
   if (!LeaseChanged(address, gateway_text, dns_text)) {
     vz_log_debug("Current IP and gateway and dns is not change, exit.");
     return;
@@ -142,7 +146,7 @@ void CDhcpHandle::get_ip_callback_ex(const char *ip, const char *mask, const cha
     vz_log_debug("get_ip_callback, Current network is off, exit.");
     return;
   }
-  ApplyLease(address, cmds);
+  ApplyLease(address, *cmds);
   CFileHandle::Instance()->SetLocalIp(address);
   CFileHandle::Instance()->SetStatus(NETWORK_STATE_UP);
 }

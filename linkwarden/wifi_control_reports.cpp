@@ -1,6 +1,7 @@
 // CWifiControl: the Wi-Fi messages of the queue, the agent's reports and
 // their forwarding to the panel and the aux peer, the requests to the agent.
 #include <cstring>
+#include <string>
 
 #include "cfg.h"
 #include "config_keys.h"
@@ -124,13 +125,11 @@ void CWifiControl::SendScanReport(int param1, int param2, const char *data, int 
     return;
   }
   // The text and a NUL: the queue's copy always has one after len bytes.
-  char text[IPC_DATA_MAX + 1];
   if (textLen > IPC_DATA_MAX - 1) textLen = IPC_DATA_MAX - 1;
-  memcpy(text, data, textLen);
-  text[textLen] = '\0';
+  const std::string text(data, textLen);
   vz_log_debug("ipc send to panelapp report scan");
-  Forward(MSG_N2P_REPORT_SCAN, param1, param2, text, static_cast<int>(textLen + 1));
-  vz_log_debug("%s", text);
+  Forward(MSG_N2P_REPORT_SCAN, param1, param2, text.c_str(), static_cast<int>(textLen + 1));
+  vz_log_debug("%s", text.c_str());
 }
 
 void CWifiControl::StartScan() {

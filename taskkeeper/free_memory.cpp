@@ -1,6 +1,8 @@
 // Watch of the device's free memory: notes each new low.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "alarms.h"
 #include "cfg.h"
@@ -44,8 +46,10 @@ void CheckFreeMemory(uint32_t count) {
     vz_log_debug("CheckFreeMemory break in busy panelapp status \n");
     return;
   }
-  char buf[1024] = {};
-  if (OpenReadClose("/proc/meminfo", buf, sizeof buf - 1) <= 0) return;
+  constexpr size_t kMeminfoSize = 1024;
+  std::unique_ptr<char[]> text(new (std::nothrow) char[kMeminfoSize]());
+  if (!text || OpenReadClose("/proc/meminfo", text.get(), kMeminfoSize - 1) <= 0) return;
+  const char *buf = text.get();
   FreeMemory now{ReadLabel(buf, "MemFree:"), ReadLabel(buf, "Buffers:"), ReadLabel(buf, "Cached:")};
   int total = now.nMemFree < 0 || now.nBuffers < 0 || now.nCached < 0
                   ? 0

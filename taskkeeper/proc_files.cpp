@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
+#include <new>
 
 #include "device_root.h"
 #include "proc_read.h"
@@ -44,12 +46,13 @@ ssize_t ReadRawCmdLine(unsigned pid, char *buf, size_t size) {
   snprintf(path, sizeof path, "/proc/%u/cmdline", pid);
   const char *root = devroot_get();
   if (!root) return OpenReadClose(path, buf, size - 1);
-  char whole[kRootedCmdLineSize];
-  ssize_t n = OpenReadClose(path, whole, sizeof whole);
+  std::unique_ptr<char[]> whole(new (std::nothrow) char[kRootedCmdLineSize]);
+  if (!whole) return -1;
+  ssize_t n = OpenReadClose(path, whole.get(), kRootedCmdLineSize);
   if (n <= 0) return n;
-  size_t len = StripDeviceRoot(whole, static_cast<size_t>(n), root);
+  size_t len = StripDeviceRoot(whole.get(), static_cast<size_t>(n), root);
   if (len > size - 1) len = size - 1;
-  memcpy(buf, whole, len);
+  memcpy(buf, whole.get(), len);
   return static_cast<ssize_t>(len);
 }
 
@@ -118,9 +121,9 @@ void ReadCmdLine(char *buf, size_t size, unsigned pid, const char *fallback) {
 }
 
 uint32_t GetProcessVmSize(unsigned pid) {
-  char buf[kStatSize];
-  if (!ReadProcFile(pid, "stat", buf, sizeof buf)) return 0;
-  const char *p = strrchr(buf, ')');
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[kStatSize]);
+  if (!buf || !ReadProcFile(pid, "stat", buf.get(), kStatSize)) return 0;
+  const char *p = strrchr(buf.get(), ')');
   if (!p || !p[1]) return 0;
   p += 2;
   for (int i = 0; i < kVmSizeFieldsAfterState; i++) {
@@ -145,9 +148,9 @@ int GetProcessState(int pid) {
 }
 
 int GetProcessThreadCount(unsigned pid) {
-  char buf[kStatusSize];
-  if (!ReadProcFile(pid, "status", buf, sizeof buf)) return -1;
-  const char *at = strstr(buf, "Threads:");
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[kStatusSize]);
+  if (!buf || !ReadProcFile(pid, "status", buf.get(), kStatusSize)) return -1;
+  const char *at = strstr(buf.get(), "Threads:");
   int count = -1;
   if (!at || sscanf(at, "%*s %d %*s", &count) < 1) return -1;
   return count;

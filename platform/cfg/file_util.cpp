@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
+#include <string>
 
 namespace cfg {
 
@@ -39,15 +42,11 @@ void BumpMtime(int fd, int64_t after_ns) {
 }
 
 int SyncParentDir(const char *path) {
-  char dir[PATH_MAX];
-  if (snprintf(dir, sizeof dir, "%s", path) >= static_cast<int>(sizeof dir)) return -1;
-  char *slash = strrchr(dir, '/');
+  if (strlen(path) >= PATH_MAX) return -1;
+  const char *slash = strrchr(path, '/');
   if (!slash) return 0;
-  if (slash == dir)
-    slash[1] = '\0';
-  else
-    *slash = '\0';
-  UniqueFd fd(open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::string dir(path, slash == path ? 1 : static_cast<size_t>(slash - path));
+  UniqueFd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.ok()) return -1;
   return fsync(fd.get());
 }
@@ -63,19 +62,21 @@ FileStamp FileStamp::Of(const struct stat &st) {
   return s;
 }
 
-__attribute__((noinline)) std::string HostPath(const char *device_path) {
+std::string HostPath(const char *device_path) {
   return DevicePath(device_path).c_str();
 }
 
 bool ReadAll(int fd, std::string *out) {
+  constexpr size_t kChunk = 8192;
   out->clear();
-  char buf[8192];
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[kChunk]);
+  if (!buf) return false;
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = read(fd, buf.get(), kChunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
-    out->append(buf, static_cast<size_t>(n));
+    out->append(buf.get(), static_cast<size_t>(n));
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <net/if.h>
 #include <string>
 
@@ -38,11 +40,13 @@ int LinkOf(const char *port, int *link) {
 }
 
 bool ReadWhole(const char *path, std::string *out) {
+  constexpr size_t kChunk = 4096;
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[kChunk]);
+  if (!buf) return false;
   FILE *f = fopen(path, "re");
   if (!f) return false;
-  char buf[4096];
   size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+  while ((n = fread(buf.get(), 1, kChunk, f)) > 0) out->append(buf.get(), n);
   bool ok = !ferror(f);
   fclose(f);
   return ok;

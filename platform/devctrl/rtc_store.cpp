@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -103,18 +104,17 @@ bool RtcRead(RtcTime *t) {
 
 bool RtcWrite(const RtcTime &t) {
   DevicePath path(kRtcFile);
-  char tmp[PATH_MAX];
-  if (!path.c_str()[0] || devroot_make_parents(path) != 0 ||
-      snprintf(tmp, sizeof tmp, "%s.tmp", path.c_str()) >= static_cast<int>(sizeof tmp)) {
+  const std::string tmp = std::string(path.c_str()) + ".tmp";
+  if (!path.c_str()[0] || devroot_make_parents(path) != 0 || tmp.size() >= PATH_MAX) {
     return false;
   }
   std::string text = RtcTimeToText(t);
-  UniqueFd fd(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  UniqueFd fd(open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!fd.ok()) return false;
   bool written = write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
   fd.reset();
-  if (written && rename(tmp, path) == 0) return true;
-  unlink(tmp);
+  if (written && rename(tmp.c_str(), path) == 0) return true;
+  unlink(tmp.c_str());
   return false;
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -32,10 +34,12 @@ bool StartedByEngine(pid_t pid) {
   snprintf(path, sizeof path, "/proc/%d/environ", static_cast<int>(pid));
   UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
   if (!fd.ok()) return false;
+  constexpr size_t kChunk = 4096;
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[kChunk]);
+  if (!buf) return false;
   std::string environ_text;
-  char buf[4096];
-  for (ssize_t n; environ_text.size() < 65536 && (n = read(fd.get(), buf, sizeof buf)) > 0;) {
-    environ_text.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; environ_text.size() < 65536 && (n = read(fd.get(), buf.get(), kChunk)) > 0;) {
+    environ_text.append(buf.get(), static_cast<size_t>(n));
   }
   std::string wanted = std::string(kEventSocketVar) + "=";
   for (size_t pos = 0; pos < environ_text.size();) {

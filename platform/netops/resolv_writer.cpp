@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +19,8 @@ namespace {
 std::string RealTarget(const char *path) {
   struct stat st {};
   if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char real[PATH_MAX];
-  return realpath(path, real) ? std::string(real) : std::string(path);
+  std::unique_ptr<char, decltype(&free)> real(realpath(path, nullptr), free);
+  return real ? std::string(real.get()) : std::string(path);
 }
 
 }  // namespace

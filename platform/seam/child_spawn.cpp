@@ -67,7 +67,7 @@ bool CloseByProcWalk(int keep_fd) {
   int dir = static_cast<int>(syscall(SYS_openat, AT_FDCWD, "/proc/self/fd",
                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir < 0) return false;
-  alignas(8) char buf[4096];
+  alignas(8) char buf[512];
   for (;;) {
     long n = syscall(SYS_getdents64, dir, buf, sizeof buf);
     if (n <= 0) {

@@ -7,7 +7,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 #include <sys/wait.h>
@@ -107,11 +109,13 @@ struct Scripted {
 // buffers stay off the stack of a caller without a device root.
 __attribute__((noinline)) bool FindScriptedUnderRoot(const char *line, Scripted *result) {
   DevicePath path("/seam/command_results");
+  std::unique_ptr<char[]> line_buf(new (std::nothrow) char[kLineMax]);
+  if (!line_buf) return false;
   FILE *f = fopen(path, "re");
   if (!f) return false;
-  char entry[kLineMax];
+  char *entry = line_buf.get();
   bool found = false;
-  while (!found && fgets(entry, sizeof entry, f)) {
+  while (!found && fgets(entry, kLineMax, f)) {
     entry[strcspn(entry, "\r\n")] = '\0';
     char *tab = strchr(entry, '\t');
     if (!tab || entry[0] == '#') continue;
@@ -143,8 +147,8 @@ Disposition Decide(const char *line, Scripted *scripted) {
 }
 
 int Spawn(const char *line, int out_fd, pid_t *pid) {
-  char mapped[kLineMax];
-  if (cmd_map_line(line, mapped, sizeof mapped) != 0) return -1;
+  std::unique_ptr<char[]> mapped(new (std::nothrow) char[kLineMax]);
+  if (!mapped || cmd_map_line(line, mapped.get(), kLineMax) != 0) return -1;
   sigset_t defaults;
   sigemptyset(&defaults);
   for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1}) {
@@ -152,7 +156,7 @@ int Spawn(const char *line, int out_fd, pid_t *pid) {
   }
   char sh[] = "sh";
   char dash_c[] = "-c";
-  char *argv[] = {sh, dash_c, mapped, nullptr};
+  char *argv[] = {sh, dash_c, mapped.get(), nullptr};
   ChildSpawn spawn;
   spawn.path = "/bin/sh";
   spawn.argv = argv;
@@ -259,14 +263,15 @@ int cmd_map_line(const char *line, char *out, size_t size) {
     if (*p == '/' && IsTokenStart(line, p)) {
       const char *start = p;
       while (IsPathChar(*p)) p++;
-      char path[PATH_MAX];
       size_t len = static_cast<size_t>(p - start);
-      if (len >= sizeof path) return -1;
-      memcpy(path, start, len);
+      if (len >= PATH_MAX) return -1;
+      std::unique_ptr<char[]> path(new (std::nothrow) char[len + 1]);
+      if (!path) return -1;
+      memcpy(path.get(), start, len);
       path[len] = '\0';
       // Mapped straight into out, as long as a path may be.
       size_t room = size - o < PATH_MAX ? size - o : PATH_MAX;
-      if (devroot_path(path, out + o, room) != 0) return -1;
+      if (devroot_path(path.get(), out + o, room) != 0) return -1;
       o += strlen(out + o);
       continue;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,10 +58,13 @@ int devroot_is_device_path(const char *path) {
 }
 
 int devroot_make_parents(const char *host_path) {
-  char dir[PATH_MAX];
-  if (!host_path || snprintf(dir, sizeof dir, "%s", host_path) >= static_cast<int>(sizeof dir)) {
-    return -1;
-  }
+  if (!host_path) return -1;
+  size_t len = strlen(host_path);
+  if (len >= PATH_MAX) return -1;
+  std::unique_ptr<char[]> copy(new (std::nothrow) char[len + 1]);
+  if (!copy) return -1;
+  char *dir = copy.get();
+  memcpy(dir, host_path, len + 1);
   for (char *p = dir + 1; *p; p++) {
     if (*p != '/') continue;
     *p = '\0';
@@ -99,14 +103,12 @@ void AppendLineTo(const char *host_path, const char *text) {
   if (fd < 0) return;
   // One write per line keeps lines whole when several processes append.
   size_t len = strlen(text);
-  char stackbuf[4608];
-  char *buf = len + 1 <= sizeof stackbuf ? stackbuf : static_cast<char *>(malloc(len + 1));
+  std::unique_ptr<char[]> buf(new (std::nothrow) char[len + 1]);
   if (buf) {
-    memcpy(buf, text, len);
+    memcpy(buf.get(), text, len);
     buf[len] = '\n';
-    ssize_t w = write(fd, buf, len + 1);
+    ssize_t w = write(fd, buf.get(), len + 1);
     (void)w;
-    if (buf != stackbuf) free(buf);
   }
   close(fd);
 }

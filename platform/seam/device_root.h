@@ -36,16 +36,30 @@ void devroot_append_line(const char *file, const char *text);
 }
 
 #include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
 
-// A fixed path mapped under the device root, for open() and friends.
+// A fixed path mapped under the device root, for open() and friends; on the
+// heap, as long as it is. Empty when the mapped path would not fit PATH_MAX
+// (or no memory was left), as devroot_path leaves it.
 class DevicePath {
  public:
-  explicit DevicePath(const char *path) { devroot_path(path, buf_, sizeof buf_); }
-  const char *c_str() const { return buf_; }
-  operator const char *() const { return buf_; }
+  explicit DevicePath(const char *path) {
+    if (!path) return;
+    const char *root = devroot_is_device_path(path) ? devroot_get() : "";
+    size_t root_len = strlen(root), len = strlen(path);
+    if (root_len + len >= PATH_MAX) return;
+    buf_.reset(new (std::nothrow) char[root_len + len + 1]);
+    if (!buf_) return;
+    memcpy(buf_.get(), root, root_len);
+    memcpy(buf_.get() + root_len, path, len + 1);
+  }
+  const char *c_str() const { return buf_ ? buf_.get() : ""; }
+  operator const char *() const { return c_str(); }
 
  private:
-  char buf_[PATH_MAX];
+  std::unique_ptr<char[]> buf_;
 };
 
 // Appends one line (a newline is added) to a host path, creating missing

@@ -1,7 +1,9 @@
 #include "status_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,19 +24,18 @@ bool SysmonWriteStatusFile(const std::string &text) {
   if (!SysmonStatusFileEnabled()) return false;
   DevicePath dir(kStatusDir);
   if (!dir.c_str()[0]) return false;
-  char path[PATH_MAX], tmp[PATH_MAX];
-  int pid = static_cast<int>(getpid());
-  if (snprintf(path, sizeof path, "%s/%d", dir.c_str(), pid) >= static_cast<int>(sizeof path) ||
-      snprintf(tmp, sizeof tmp, "%s/.%d.tmp", dir.c_str(), pid) >= static_cast<int>(sizeof tmp) ||
-      devroot_make_parents(path) != 0) {
+  const std::string pid = std::to_string(getpid());
+  const std::string path = std::string(dir.c_str()) + "/" + pid;
+  const std::string tmp = std::string(dir.c_str()) + "/." + pid + ".tmp";
+  if (path.size() >= PATH_MAX || tmp.size() >= PATH_MAX || devroot_make_parents(path.c_str()) != 0) {
     return false;
   }
   // Readers see either the old or the new state, never half of one.
-  UniqueFd fd(open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  UniqueFd fd(open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!fd.ok()) return false;
   bool written = WriteFully(fd.get(), text);
   fd.reset();
-  if (written && rename(tmp, path) == 0) return true;
-  unlink(tmp);
+  if (written && rename(tmp.c_str(), path.c_str()) == 0) return true;
+  unlink(tmp.c_str());
   return false;
 }

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <unistd.h>
 
 #include "status_file.h"
@@ -133,9 +135,11 @@ void SysMonitor::PublishLocked(std::unique_lock<std::mutex> *held) {
   int64_t now = MonotonicMs();
   if (last_write_ms_ >= 0 && now - last_write_ms_ < interval_ms_) return;
   last_write_ms_ = now;
-  SysMonitorState copy = state_;
+  // The copy is on the heap: the state is large for a thread's stack.
+  std::unique_ptr<SysMonitorState> copy(new (std::nothrow) SysMonitorState(state_));
+  if (!copy) return;
   // The file is written outside the state lock, so heartbeats never wait on it.
   held->unlock();
   std::lock_guard<std::mutex> writing(write_lock_);
-  SysmonWriteStatusFile(Format(copy, now));
+  SysmonWriteStatusFile(Format(*copy, now));
 }

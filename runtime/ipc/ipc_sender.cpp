@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -50,10 +52,11 @@ int ipc_send(int to, int id, int param1, int param2, const void *data, int len) 
   hdr.from = from;
   hdr.param1 = param1;
   hdr.param2 = param2;
-  // Only the bytes that are sent get filled.
-  char frame[IPC_FRAME_MAX];
-  memcpy(frame, &hdr, IPC_HEADER_SIZE);
-  if (data_len > 0) memcpy(frame + IPC_HEADER_SIZE, data, static_cast<size_t>(data_len));
+  // As long as the frame that is sent.
+  std::unique_ptr<char[]> frame(new (std::nothrow) char[hdr.len]);
+  if (!frame) return -1;
+  memcpy(frame.get(), &hdr, IPC_HEADER_SIZE);
+  if (data_len > 0) memcpy(frame.get() + IPC_HEADER_SIZE, data, static_cast<size_t>(data_len));
 
   UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd.ok()) {
@@ -68,7 +71,7 @@ int ipc_send(int to, int id, int param1, int param2, const void *data, int len) 
   }
   // No socket, no reader or a full backlog: the message is lost.
   if (Connect(fd.get(), to) != 0) return -1;
-  if (ipc_write_frame(fd.get(), frame, hdr.len) != 0) {
+  if (ipc_write_frame(fd.get(), frame.get(), hdr.len) != 0) {
     vz_log_err("write failed: %s\n", strerror(errno));
     return -1;
   }

@@ -1,6 +1,8 @@
 #include "log_buffers.h"
 
+#include <memory>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -8,9 +10,11 @@ std::mutex g_buffersLock;
 LogLineBuffers g_buffers;
 thread_local bool t_holdsBuffers = false;
 
-__attribute__((noinline)) void WithOwnBuffers(LogLineWork work, void *ctx) {
-  LogLineBuffers own;
-  work(&own, ctx);
+// On the heap, so that no thread's stack keeps a set resident; without
+// memory the line is lost, as any line is that cannot be made.
+void WithOwnBuffers(LogLineWork work, void *ctx) {
+  std::unique_ptr<LogLineBuffers> own(new (std::nothrow) LogLineBuffers);
+  if (own) work(own.get(), ctx);
 }
 
 }  // namespace

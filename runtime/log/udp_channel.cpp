@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "log_escape.h"
 #include "log_state.h"
@@ -51,8 +53,9 @@ int vz_log_udp_send(const char *text) {
   if (inet_pton(AF_INET, g_udp.szIp, &to.sin_addr) != 1) return -1;
   // A caller's text may come from outside: escaped as every log line is.
   size_t len = strlen(text);
-  char escaped[VZ_LOG_LINE_SIZE];
-  const char *line = vz_log_escape(text, &len, escaped, sizeof escaped);
+  std::unique_ptr<char[]> escaped(new (std::nothrow) char[VZ_LOG_LINE_SIZE]);
+  if (!escaped) return -1;
+  const char *line = vz_log_escape(text, &len, escaped.get(), VZ_LOG_LINE_SIZE);
   size_t size = len + 1;
   ssize_t sent = sendto(g_udp.iSocket, line, size, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
   return sent == static_cast<ssize_t>(size) ? static_cast<int>(sent) : -1;
