@@ -37,16 +37,28 @@ function(panel_shared_library name)
   target_link_libraries(${name}_internal PUBLIC ${SL_PUBLIC} ${SL_PRIVATE})
 endfunction()
 
-# panel_frame_limit(BYTES DIRS...): the product targets made in each folder
-# (not its subfolders, nor the fuzzers and benchmarks beside them) fail to
-# build with a function whose stack frame is larger than BYTES: a thread's
-# stack pages stay resident once touched, so big locals cost every thread.
-# Sanitized and unoptimised builds lay frames out otherwise and are left out.
-function(panel_frame_limit bytes)
-  if(SANITIZE OR CMAKE_BUILD_TYPE STREQUAL "Debug")
-    return()
+# panel_daemon_code(DIRS dirs... [UNWINDING targets...]): the product targets
+# made in each folder (not its subfolders, nor the fuzzers and benchmarks
+# beside them) are the daemons' code, built lean for their memory budget:
+# - without exceptions: nothing there throws or catches, and an exception of
+#   the C++ library still ends the program as an uncaught one always did;
+# - in optimised builds, without unwind tables (nothing unwinds through this
+#   code) and failing to build with a function whose stack frame is larger
+#   than 1 kB: a thread's stack pages stay resident once touched, so big
+#   locals cost every thread.
+# UNWINDING names targets whose threads are cancelled: they keep exceptions
+# and unwind tables, so that a cancelled thread still destroys what it holds.
+# Sanitized and unoptimised builds lay frames out otherwise and keep their
+# unwind tables for the sanitizers' reports.
+function(panel_daemon_code)
+  cmake_parse_arguments(DC "" "" "DIRS;UNWINDING" ${ARGN})
+  set(lean $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
+  set(limit "")
+  if(NOT (SANITIZE OR CMAKE_BUILD_TYPE STREQUAL "Debug"))
+    list(APPEND lean -fno-asynchronous-unwind-tables -fno-unwind-tables)
+    set(limit -Wframe-larger-than=1024)
   endif()
-  foreach(dir ${ARGN})
+  foreach(dir ${DC_DIRS})
     set(path ${CMAKE_SOURCE_DIR}/${dir})
     get_filename_component(parent ${path} DIRECTORY)
     get_property(added DIRECTORY ${parent} PROPERTY SUBDIRECTORIES)
@@ -59,7 +71,10 @@ function(panel_frame_limit bytes)
       if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY" OR target MATCHES "_(fuzzer|bench)$")
         continue()
       endif()
-      target_compile_options(${target} PRIVATE -Wframe-larger-than=${bytes})
+      target_compile_options(${target} PRIVATE ${limit})
+      if(NOT target IN_LIST DC_UNWINDING)
+        target_compile_options(${target} PRIVATE ${lean})
+      endif()
     endforeach()
   endforeach()
 endfunction()
