@@ -19,20 +19,26 @@ function(panel_export_list target map)
   set_target_properties(${target} PROPERTIES LINK_DEPENDS ${map})
 endfunction()
 
-# panel_shared_library(NAME MAP map SOURCES... [PUBLIC libs...] [PRIVATE libs...])
+# panel_shared_library(NAME MAP map SOURCES... [WITH objlibs...] [PUBLIC libs...]
+#                      [PRIVATE libs...])
 # NAME: the shared library, exporting only what MAP lists; NAME_internal: the
 # same objects as a static library, every function reachable, for the
-# library's own tests and tools.
+# library's own tests and tools. WITH: object libraries of other folders
+# whose objects the library carries too.
 function(panel_shared_library name)
-  cmake_parse_arguments(SL "" "MAP" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(SL "" "MAP" "SOURCES;WITH;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name}_objects OBJECT ${SL_SOURCES})
   target_include_directories(${name}_objects PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name}_objects PUBLIC ${SL_PUBLIC} PRIVATE ${SL_PRIVATE})
-  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects>)
+  set(objects $<TARGET_OBJECTS:${name}_objects>)
+  foreach(with ${SL_WITH})
+    list(APPEND objects $<TARGET_OBJECTS:${with}>)
+  endforeach()
+  add_library(${name} SHARED ${objects})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${SL_PUBLIC} PRIVATE ${SL_PRIVATE})
   panel_export_list(${name} ${SL_MAP})
-  add_library(${name}_internal STATIC $<TARGET_OBJECTS:${name}_objects>)
+  add_library(${name}_internal STATIC ${objects})
   target_include_directories(${name}_internal PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name}_internal PUBLIC ${SL_PUBLIC} ${SL_PRIVATE})
 endfunction()

@@ -11,8 +11,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/armhf}
 budget=200000
 files="linkwarden/linkwarden taskkeeper/taskkeeper upgrader/upgrader
-       runtime/ipc/libipc.so runtime/log/libvzlog.so runtime/sem/libsemctrl.so
-       platform/seam/libdevseam.so upgrader/libslateview.so upgrader/libupgrader.so"
+       lib/libipc.so lib/libvzlog.so lib/libsemctrl.so
+       lib/libdevseam.so lib/libslateview.so lib/libupgrader.so"
 standins="libtimersvc.a libdevctrl.a libdhcpengine.a"
 strip=arm-linux-gnueabihf-strip
 command -v "$strip" > /dev/null || { echo "code_size: $strip not found" >&2; exit 1; }
