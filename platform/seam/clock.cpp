@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -46,17 +46,9 @@ struct timeval FromMicros(int64_t us) {
   return t;
 }
 
-// A device path as this machine sees it, off the stack (empty when too long).
-std::string HostPath(const char *device_path) {
-  std::string out(PATH_MAX, '\0');
-  if (devroot_path(device_path, &out[0], out.size()) != 0) return "";
-  out.resize(strlen(out.c_str()));
-  return out;
-}
-
 // The virtual clock's offset from the host clock; 0 when never set.
 int64_t ReadOffset() {
-  UniqueFd fd(open(HostPath(kOffsetFile).c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(open(DevicePath(kOffsetFile), O_RDONLY | O_CLOEXEC));
   if (!fd.ok()) return 0;
   char text[32];
   ssize_t n = read(fd.get(), text, sizeof text - 1);
@@ -67,9 +59,9 @@ int64_t ReadOffset() {
 
 // Written to a temporary file and renamed, so a reader never sees half a value.
 int WriteOffset(int64_t offset) {
-  std::string path = HostPath(kOffsetFile);
-  std::string tmp = path + ".tmp";
-  if (path.empty() || devroot_make_parents(path.c_str()) != 0 || tmp.size() >= PATH_MAX) {
+  DevicePath path(kOffsetFile);
+  const std::string tmp = std::string(path.c_str()) + ".tmp";
+  if (!path.c_str()[0] || devroot_make_parents(path) != 0 || tmp.size() >= PATH_MAX) {
     errno = EIO;
     return -1;
   }
@@ -79,7 +71,7 @@ int WriteOffset(int64_t offset) {
   if (!fd.ok()) return -1;
   bool written = WriteFully(fd.get(), text, static_cast<size_t>(len));
   fd.reset();
-  if (written && rename(tmp.c_str(), path.c_str()) == 0) return 0;
+  if (written && rename(tmp.c_str(), path) == 0) return 0;
   unlink(tmp.c_str());
   errno = EIO;
   return -1;
@@ -127,7 +119,7 @@ int clock_wall_set(const struct timeval *value) {
   char line[64];
   snprintf(line, sizeof line, "%lld %ld", static_cast<long long>(value->tv_sec),
            static_cast<long>(value->tv_usec));
-  AppendLineTo(HostPath(kJournal).c_str(), line);
+  AppendLineTo(DevicePath(kJournal), line);
   return 0;
 #else
   return settimeofday(value, nullptr);
